@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Kem's one entry point on a Debian machine.
+#   ./build.sh test [PRESET]   install what is missing, build, run every test
+#   ./build.sh run             install what is missing, build, install the library
+# PRESET is "default" (the default) or "asan". Both commands can be run again
+# at any time: they install only what is missing and rebuild only what changed.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+command_name=${1:-test}
+preset=${2:-default}
+
+install_missing_packages() {
+  local wanted missing=()
+  wanted=$(grep -v '^#' tools/packages.txt | sed '/^\s*$/d')
+  for package in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return
+  fi
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  else
+    echo "Missing packages. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+build() {
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" --parallel "$(nproc)"
+}
+
+install_missing_packages
+case "$command_name" in
+  test)
+    build "$preset"
+    # GL drawing tests need a display: give them a virtual one.
+    xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset" --parallel "$(nproc)"
+    ;;
+  run)
+    build default
+    cmake --install build/default --prefix "$PWD/install"
+    echo "The Quilmore library is installed under $PWD/install (the program kem is not part of this build yet)."
+    ;;
+  *)
+    echo "usage: $0 test [default|asan] | run" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,25 @@
+#ifndef QUILMORE_FOUNDATIONS_QUILMOREEXCEPTION_H
+#define QUILMORE_FOUNDATIONS_QUILMOREEXCEPTION_H
+
+#include <string>
+
+namespace Quilmore
+{
+// The error type of the model. It carries nothing to the catcher: its
+// constructor reports the message on the console and saves every object in
+// memory to "Quilmore<UTC time>.xml" in the working directory (unless such an
+// emergency save is already running), so that the user's work survives
+// whatever follows. Throw it by value: throw QuilmoreException("...");
+class QuilmoreException
+{
+public:
+   explicit QuilmoreException(const std::string& message);
+   ~QuilmoreException();
+};
+
+// Name of the emergency-save file for the given UTC calendar time (seconds):
+// "Quilmore" + "%Y-%m-%d_%H-%M-%S" + ".xml".
+std::string EmergencySaveFileName(long long utcSeconds);
+} // namespace Quilmore
+
+#endif
