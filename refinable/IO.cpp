@@ -1,0 +1,603 @@
+#include "refinable/IO.h"
+
+#include <charconv>
+#include <cmath>
+#include <istream>
+#include <limits>
+#include <ostream>
+#include <system_error>
+#include <type_traits>
+
+#include "foundations/Debug.h"
+#include "foundations/QuilmoreException.h"
+#include "refinable/RefObjOpt.h"
+#include "refinable/RefinablePar.h"
+
+namespace Quilmore
+{
+namespace
+{
+//######################################################################
+// Attribute values: the four characters that would end a value or open
+// markup are written as entities; reading turns exactly those four back,
+// and leaves any other "&" as it stands (files written before values were
+// escaped may hold a bare "&" in a name).
+//######################################################################
+struct XMLEntity
+{
+   char character;
+   const char* entity;
+};
+const XMLEntity gXMLAttributeEntities[] = {
+    {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}};
+
+std::string EscapeAttributeValue(const std::string& raw)
+{
+   std::string escaped;
+   escaped.reserve(raw.size());
+   for (const char c : raw)
+   {
+      const char* entity = nullptr;
+      for (const XMLEntity& e : gXMLAttributeEntities)
+         if (e.character == c) entity = e.entity;
+      if (entity != nullptr)
+         escaped += entity;
+      else
+         escaped += c;
+   }
+   return escaped;
+}
+
+std::string UnescapeAttributeValue(const std::string& text)
+{
+   if (text.find('&') == std::string::npos) return text;
+   std::string raw;
+   raw.reserve(text.size());
+   for (std::string::size_type i = 0; i < text.size();)
+   {
+      const XMLEntity* found = nullptr;
+      if (text[i] == '&')
+         for (const XMLEntity& e : gXMLAttributeEntities)
+            if (text.compare(i, std::char_traits<char>::length(e.entity), e.entity) == 0)
+               found = &e;
+      if (found != nullptr)
+      {
+         raw += found->character;
+         i += std::char_traits<char>::length(found->entity);
+      }
+      else
+         raw += text[i++];
+   }
+   return raw;
+}
+
+//######################################################################
+// The reader's one-character look-ahead over the stream.
+//######################################################################
+
+// The reader takes blanks and line ends like any other character; the
+// caller's flags come back however the read ends.
+class SkipWhitespaceOff
+{
+public:
+   explicit SkipWhitespaceOff(std::istream& is) : mStream(is), mSavedFlags(is.flags())
+   {
+      is.unsetf(std::ios::skipws);
+   }
+   ~SkipWhitespaceOff() { mStream.flags(mSavedFlags); }
+   SkipWhitespaceOff(const SkipWhitespaceOff&) = delete;
+   SkipWhitespaceOff& operator=(const SkipWhitespaceOff&) = delete;
+
+private:
+   std::istream& mStream;
+   const std::ios::fmtflags mSavedFlags;
+};
+
+// The current character is the last one taken from the stream. Outside a
+// tag the end of the input is the normal end of a file; once a "<" has
+// been taken, it means the file was cut, and the read ends with an error
+// that quotes the start of the tag.
+class TagScanner
+{
+public:
+   explicit TagScanner(std::istream& is) : mStream(is), mCurrent('\0') {}
+
+   // Before a tag: false at the end of the input.
+   bool TryTake() { return static_cast<bool>(mStream.get(mCurrent)); }
+
+   // Inside a tag.
+   void Take()
+   {
+      if (!mStream.get(mCurrent)) ThrowTruncated();
+      if (mTagStart.size() < kMaxQuotedLength) mTagStart += mCurrent;
+   }
+
+   char Current() const { return mCurrent; }
+   bool CurrentIsBlank() const { return mCurrent == ' '; }
+
+   void BeginTag() { mTagStart.assign(1, mCurrent); }
+
+private:
+   [[noreturn]] void ThrowTruncated() const
+   {
+      std::string quoted = mTagStart;
+      if (quoted.size() >= kMaxQuotedLength) quoted += "...";
+      throw QuilmoreException("XMLQuilTag: the input ends inside the tag beginning with \"" +
+                              quoted + "\": the file is truncated");
+   }
+
+   // Long enough to recognise the tag in the message; a value that runs on
+   // through a cut file is not quoted whole.
+   static constexpr std::string::size_type kMaxQuotedLength = 80;
+
+   std::istream& mStream;
+   char mCurrent;
+   std::string mTagStart;
+};
+
+// Appends characters to the text until one of the stop characters is
+// current; the first character is taken whatever it is.
+void GatherUntil(TagScanner& in, std::string& text, const char* stopCharacters)
+{
+   do
+   {
+      text += in.Current();
+      DebugMessage(1, text);
+      in.Take();
+   } while (std::char_traits<char>::find(stopCharacters,
+                                         std::char_traits<char>::length(stopCharacters),
+                                         in.Current()) == nullptr);
+}
+
+// An attribute: its name up to a blank or "=", then its value between the
+// next two double quotes (line ends and ">" included). Leaves the
+// character after the closing quote current.
+void ReadAttribute(TagScanner& in, std::string& attName, std::string& attValue)
+{
+   GatherUntil(in, attName, " =");
+   while (in.Current() != '"')
+      in.Take();
+   in.Take();
+   std::string escapedValue;
+   while (in.Current() != '"')
+   {
+      escapedValue += in.Current();
+      DebugMessage(1, escapedValue);
+      in.Take();
+   }
+   in.Take();
+   attValue = UnescapeAttributeValue(escapedValue);
+}
+
+//######################################################################
+// Numbers of the "Par" and "Option" elements. They are converted here,
+// never through the file stream, so that neither the stream's locale nor
+// its format flags change a file, and a text that is not a number leaves
+// the stream as it was.
+//######################################################################
+
+bool IsBlankOrLineEnd(const char c)
+{
+   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The text without the blanks and line ends around it, and without one
+// leading "+", which the stream conversions accept and from_chars does not.
+void TrimNumberText(const char*& first, const char*& last)
+{
+   while (first != last && IsBlankOrLineEnd(*first))
+      ++first;
+   while (last != first && IsBlankOrLineEnd(*(last - 1)))
+      --last;
+   if (last - first > 1 && *first == '+' && first[1] != '-') ++first;
+}
+
+// A number, and nothing else but blanks, in the classic "C" form; a
+// floating-point number must be finite (the stream conversions read no
+// "inf" or "nan" either).
+template <class Number> bool ParseNumber(const std::string& text, Number& value)
+{
+   const char* first = text.data();
+   const char* last = first + text.size();
+   TrimNumberText(first, last);
+   Number parsed = 0;
+   const std::from_chars_result result = std::from_chars(first, last, parsed);
+   if (result.ec != std::errc() || result.ptr != last) return false;
+   if constexpr (std::is_floating_point<Number>::value)
+      if (!std::isfinite(parsed)) return false;
+   value = parsed;
+   return true;
+}
+
+// The internal value of a human value read from a file: the division is
+// made in double, so that the human text written for an internal REAL
+// (below) gives that REAL back exactly. False when the text is not a
+// number or its internal value lies outside the range of a REAL.
+bool InternalFromHumanText(const std::string& text, const REAL humanScale, REAL& internal)
+{
+   double human = 0;
+   if (!ParseNumber(text, human)) return false;
+   const double value = human / static_cast<double>(humanScale);
+   if (!(std::fabs(value) <= static_cast<double>(std::numeric_limits<REAL>::max()))) return false;
+   internal = static_cast<REAL>(value);
+   return true;
+}
+
+// The human value (internal x scale) in the default float format with the
+// fewest significant digits, from the 6 of a default stream up, that read
+// back to the same internal REAL: 0.1 stays "0.1", and no value is
+// changed by a save and a load.
+std::string HumanTextOf(const REAL internal, const REAL humanScale)
+{
+   // Exact in double: two 24-bit significands make at most 48 bits.
+   const double human = static_cast<double>(internal) * static_cast<double>(humanScale);
+   char buffer[64];
+   std::string text;
+   for (int precision = 6; precision <= std::numeric_limits<double>::max_digits10; ++precision)
+   {
+      const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), human,
+                                                        std::chars_format::general, precision);
+      text.assign(buffer, result.ptr);
+      REAL readBack = 0;
+      if (InternalFromHumanText(text, humanScale, readBack) && readBack == internal) break;
+   }
+   return text;
+}
+
+std::string FlagText(const bool flag)
+{
+   return flag ? "1" : "0";
+}
+
+void WriteIndentation(std::ostream& os, const int indent)
+{
+   for (int level = 0; level < indent; ++level)
+      os.write("  ", 2);
+}
+
+void WriteText(std::ostream& os, const std::string& text)
+{
+   os.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// The element's value text: everything up to the next "<", which is left
+// in the stream for the end tag. A text longer than any number is kept
+// only in part (it is not a number anyway). False when the input ends
+// first.
+bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
+{
+   const std::string::size_type kMaxKeptLength = 128;
+   text.clear();
+   for (;;)
+   {
+      const std::istream::int_type next = is.peek();
+      if (next == std::istream::traits_type::eof()) return false;
+      if (std::istream::traits_type::to_char_type(next) == '<') return true;
+      const char c = static_cast<char>(is.get());
+      if (text.size() < kMaxKeptLength) text += c;
+   }
+}
+
+// One console line, even when the text read holds line ends.
+void ReportNotANumber(const std::string& where, const std::string& what, const std::string& text,
+                      const std::string& consequence)
+{
+   const char* first = text.data();
+   const char* last = first + text.size();
+   TrimNumberText(first, last);
+   std::string shown(first, last);
+   for (char& c : shown)
+      if (IsBlankOrLineEnd(c)) c = ' ';
+   WriteConsoleLine(where + ": " + what + " \"" + shown + "\" is not a number; " + consequence);
+}
+
+} // namespace
+
+//######################################################################
+//    XMLQuilTag
+//######################################################################
+XMLQuilTag::XMLQuilTag() : mIsEndTag(false), mIsEmptyTag(false) {}
+
+XMLQuilTag::XMLQuilTag(std::istream& is) : mIsEndTag(false), mIsEmptyTag(false)
+{
+   ReadFrom(is);
+}
+
+XMLQuilTag::XMLQuilTag(const std::string& name, const bool isEndTag, const bool isEmptyTag)
+    : mName(name), mIsEndTag(isEndTag), mIsEmptyTag(isEmptyTag)
+{
+}
+
+XMLQuilTag::~XMLQuilTag() {}
+
+const std::string& XMLQuilTag::GetName() const
+{
+   return mName;
+}
+
+int XMLQuilTag::GetNbAttribute() const
+{
+   return static_cast<int>(mAttributeNames.size());
+}
+
+void XMLQuilTag::AddAttribute(const std::string& attName, const std::string& attValue)
+{
+   mAttributeNames.push_back(attName);
+   mAttributeValues.push_back(attValue);
+}
+
+void XMLQuilTag::CheckAttributeIndex(const int i, const char* operation) const
+{
+   if (i >= 0 && i < GetNbAttribute()) return;
+   throw QuilmoreException(std::string("XMLQuilTag::") + operation + "(): tag <" + mName +
+                           "> has no attribute " + std::to_string(i) + " (it has " +
+                           std::to_string(GetNbAttribute()) + ")");
+}
+
+const std::string& XMLQuilTag::GetAttributeName(const int i) const
+{
+   CheckAttributeIndex(i, "GetAttributeName");
+   return mAttributeNames[i];
+}
+
+const std::string& XMLQuilTag::GetAttributeValue(const int i) const
+{
+   CheckAttributeIndex(i, "GetAttributeValue");
+   return mAttributeValues[i];
+}
+
+void XMLQuilTag::SetIsEndTag(const bool isEndTag)
+{
+   mIsEndTag = isEndTag;
+}
+bool XMLQuilTag::IsEndTag() const
+{
+   return mIsEndTag;
+}
+bool XMLQuilTag::IsEmptyTag() const
+{
+   return mIsEmptyTag;
+}
+
+std::string XMLQuilTag::ToXMLText() const
+{
+   if (mIsEndTag) return "</" + mName + ">";
+   std::string text = "<" + mName;
+   for (std::vector<std::string>::size_type i = 0; i < mAttributeNames.size(); ++i)
+      text += " " + mAttributeNames[i] + "=\"" + EscapeAttributeValue(mAttributeValues[i]) + "\"";
+   text += mIsEmptyTag ? "/>" : ">";
+   return text;
+}
+
+void XMLQuilTag::ReadFrom(std::istream& is)
+{
+   SkipWhitespaceOff skipWhitespaceOff(is);
+   mIsEndTag = false;
+   mIsEmptyTag = false;
+   mAttributeNames.clear();
+   mAttributeValues.clear();
+
+   // Text before the tag (a value, a line end) is skipped. The name and
+   // attributes are only stored once the tag is read whole: at the end of
+   // the input, or in a cut file, the tag keeps its name and holds no
+   // attributes.
+   TagScanner in(is);
+   do
+   {
+      if (!in.TryTake()) return;
+   } while (in.Current() != '<');
+   in.BeginTag();
+   do
+      in.Take();
+   while (in.CurrentIsBlank() || in.Current() == '<');
+   bool isEndTag = false;
+   if (in.Current() == '/')
+   {
+      isEndTag = true;
+      do
+         in.Take();
+      while (in.CurrentIsBlank() || in.Current() == '/');
+   }
+   std::string name;
+   GatherUntil(in, name, " >/");
+   std::vector<std::string> attNames, attValues;
+   bool isEmptyTag = false;
+   for (;;)
+   {
+      if (in.CurrentIsBlank())
+         in.Take();
+      else if (in.Current() == '>')
+         break;
+      else if (in.Current() == '/')
+      {
+         in.Take(); // the ">" of "/>"
+         isEmptyTag = true;
+         break;
+      }
+      else
+      {
+         attNames.emplace_back();
+         attValues.emplace_back();
+         ReadAttribute(in, attNames.back(), attValues.back());
+      }
+   }
+   mName.swap(name);
+   mAttributeNames.swap(attNames);
+   mAttributeValues.swap(attValues);
+   mIsEndTag = isEndTag;
+   mIsEmptyTag = isEmptyTag;
+}
+
+std::ostream& operator<<(std::ostream& os, const XMLQuilTag& tag)
+{
+   // Written unformatted, so that a width or flags left by an earlier
+   // formatter do not change the tag.
+   const std::string text = tag.ToXMLText();
+   return os.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::istream& operator>>(std::istream& is, XMLQuilTag& tag)
+{
+   tag.ReadFrom(is);
+   return is;
+}
+
+//######################################################################
+//    RefinablePar: the "Par" element
+//######################################################################
+namespace
+{
+// SetHumanMin and SetHumanMax divide in REAL, which can miss the bound
+// that was written by one unit in the last place; the bound is then put
+// right through the restraint, so that a saved bound loads back exactly.
+void SetBoundExactly(RefinablePar& par, const bool isMinimum, const REAL internalBound)
+{
+   if ((isMinimum ? par.GetMin() : par.GetMax()) == internalBound) return;
+   const REAL minimum = isMinimum ? internalBound : par.GetMin();
+   const REAL maximum = isMinimum ? par.GetMax() : internalBound;
+   par.Restraint::Init(par.GetType(), minimum, maximum, par.IsLimited(), par.IsLimited(),
+                       par.GetSigma(), par.IsActive());
+}
+
+void ReadBound(RefinablePar& par, const bool isMinimum, const std::string& text)
+{
+   REAL internalBound = 0;
+   if (!InternalFromHumanText(text, par.GetHumanScale(), internalBound))
+   {
+      ReportNotANumber("RefinablePar::XMLInput():" + par.GetName(),
+                       isMinimum ? "the minimum" : "the maximum", text, "it is left unchanged");
+      return;
+   }
+   const REAL humanBound = internalBound * par.GetHumanScale();
+   if (isMinimum)
+      par.SetHumanMin(humanBound);
+   else
+      par.SetHumanMax(humanBound);
+   SetBoundExactly(par, isMinimum, internalBound);
+}
+
+// "Refined", "Limited" and "Periodic" hold an integer, 0 for false.
+bool ReadFlag(const RefinablePar& par, const std::string& attName, const std::string& text,
+              bool& flag)
+{
+   int value = 0;
+   if (ParseNumber(text, value))
+   {
+      flag = value != 0;
+      return true;
+   }
+   ReportNotANumber("RefinablePar::XMLInput():" + par.GetName(), "the attribute " + attName, text,
+                    "it is ignored");
+   return false;
+}
+
+void ReadParAttribute(RefinablePar& par, const std::string& attName, const std::string& text)
+{
+   bool flag = false;
+   if (attName == "Refined")
+   {
+      if (ReadFlag(par, attName, text, flag)) par.SetIsFixed(!flag);
+   }
+   else if (attName == "Limited")
+   {
+      if (ReadFlag(par, attName, text, flag)) par.SetIsLimited(flag);
+   }
+   else if (attName == "Min")
+      ReadBound(par, true, text);
+   else if (attName == "Max")
+      ReadBound(par, false, text);
+   else if (attName == "Periodic")
+   {
+      // Only the flag is saved: the period is the one the owner gave, so
+      // that an angle keeps wrapping at 2 pi.
+      if (ReadFlag(par, attName, text, flag)) par.SetIsPeriodic(flag, par.GetPeriod());
+   }
+   // "Name" chose this parameter; other attributes come from later versions.
+}
+} // namespace
+
+void RefinablePar::XMLOutput(std::ostream& os, const std::string& name, int indent) const
+{
+   DebugMessageEnter(5, "RefinablePar::XMLOutput():" << this->GetName());
+   XMLQuilTag tag("Par", false, false);
+   tag.AddAttribute("Refined", FlagText(!this->IsFixed()));
+   tag.AddAttribute("Limited", FlagText(this->IsLimited()));
+   tag.AddAttribute("Min", HumanTextOf(this->GetMin(), this->GetHumanScale()));
+   tag.AddAttribute("Max", HumanTextOf(this->GetMax(), this->GetHumanScale()));
+   tag.AddAttribute("Name", name);
+   WriteIndentation(os, indent);
+   os << tag;
+   WriteText(os, HumanTextOf(this->GetValue(), this->GetHumanScale()));
+   tag.SetIsEndTag(true);
+   os << tag;
+   DebugMessageLeave(5, "RefinablePar::XMLOutput():" << this->GetName());
+}
+
+void RefinablePar::XMLOutput(std::ostream& os, int indent) const
+{
+   this->XMLOutput(os, this->GetName(), indent);
+}
+
+void RefinablePar::XMLInput(std::istream& is, const XMLQuilTag& tag)
+{
+   DebugMessageEnter(5, "RefinablePar::XMLInput():" << this->GetName());
+   for (int i = 0; i < tag.GetNbAttribute(); ++i)
+      ReadParAttribute(*this, tag.GetAttributeName(i), tag.GetAttributeValue(i));
+
+   std::string valueText;
+   if (!ReadTextBeforeNextTag(is, valueText))
+      throw QuilmoreException("RefinablePar::XMLInput():" + this->GetName() +
+                              ": the input ends before the end of the Par element: the file "
+                              "is truncated");
+   REAL value = 0;
+   if (InternalFromHumanText(valueText, this->GetHumanScale(), value))
+      // The human value converted exactly: the same as SetHumanValue (limits
+      // just read, period, click), without the REAL division's rounding.
+      this->SetValue(value);
+   else
+      ReportNotANumber("RefinablePar::XMLInput():" + this->GetName(), "the value", valueText,
+                       "it is left unchanged");
+   // Whatever tag follows the value closes the element.
+   XMLQuilTag endTag(is);
+   DebugMessageLeave(5, "RefinablePar::XMLInput():" << this->GetName());
+}
+
+//######################################################################
+//    RefObjOpt: the "Option" element
+//######################################################################
+void RefObjOpt::XMLOutput(std::ostream& os, int indent) const
+{
+   DebugMessageEnter(5, "RefObjOpt::XMLOutput():" << this->GetName());
+   XMLQuilTag tag("Option", false, true);
+   tag.AddAttribute("Name", this->GetName());
+   tag.AddAttribute("Choice", std::to_string(this->GetChoice()));
+   // An option without choices (never given them by its owner) has no
+   // current choice name.
+   const bool hasCurrentChoice = this->GetChoice() >= 0 && this->GetChoice() < this->GetNbChoice();
+   tag.AddAttribute("ChoiceName", hasCurrentChoice ? this->GetChoiceName(this->GetChoice()) : "");
+   WriteIndentation(os, indent);
+   os << tag;
+   DebugMessageLeave(5, "RefObjOpt::XMLOutput():" << this->GetName());
+}
+
+void RefObjOpt::XMLInput(std::istream&, const XMLQuilTag& tag)
+{
+   DebugMessageEnter(5, "RefObjOpt::XMLInput():" << this->GetName());
+   const std::string where = "RefObjOpt::XMLInput():" + this->GetName();
+   for (int i = 0; i < tag.GetNbAttribute(); ++i)
+   {
+      // "Name" chose this option; "ChoiceName" is not read, so that a file
+      // still reads by index after a choice was renamed.
+      if (tag.GetAttributeName(i) != "Choice") continue;
+      int choice = 0;
+      if (ParseNumber(tag.GetAttributeValue(i), choice))
+         // SetChoice refuses an index outside the choices, with its line.
+         this->SetChoice(choice);
+      else
+         ReportNotANumber(where, "the choice", tag.GetAttributeValue(i),
+                          "the choice is left unchanged");
+   }
+   DebugMessageLeave(5, "RefObjOpt::XMLInput():" << this->GetName());
+}
+
+} // namespace Quilmore

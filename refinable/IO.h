@@ -1,0 +1,81 @@
+#ifndef QUILMORE_REFINABLE_IO_H
+#define QUILMORE_REFINABLE_IO_H
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Quilmore
+{
+// One XML tag (start tag, end tag or empty-element tag) with its
+// attributes. The files of the system are read and written one tag at a
+// time through it; the text between tags (a parameter's value, the numbers
+// of a list) is the caller's business, written and read before or after
+// the tags.
+//
+// The writer escapes the characters " < > & of attribute values as
+// &quot; &lt; &gt; &amp; and the reader turns those four back, so that any
+// name typed by the user survives a round trip; a file without such
+// characters reads and writes exactly as before. The reader understands
+// what the writer produces: attributes in double quotes, no comments, no
+// declarations or processing instructions, and only the blank counts as
+// white space inside a tag.
+class XMLQuilTag
+{
+public:
+   // No name, neither end nor empty, no attributes.
+   XMLQuilTag();
+   // Reads the next tag from the stream (see operator>>).
+   explicit XMLQuilTag(std::istream& is);
+   // A tag to be written, with no attributes.
+   explicit XMLQuilTag(const std::string& name, const bool isEndTag = false,
+                       const bool isEmptyTag = false);
+   ~XMLQuilTag();
+
+   const std::string& GetName() const;
+   int GetNbAttribute() const;
+   // Appends an attribute; a tag holds any number of them.
+   void AddAttribute(const std::string& attName, const std::string& attValue);
+   // Attribute i, 0 to GetNbAttribute()-1, in the order of the tag; the
+   // value is the unescaped text. Another index throws QuilmoreException.
+   const std::string& GetAttributeName(const int i) const;
+   const std::string& GetAttributeValue(const int i) const;
+   // Writers build a start tag, write it, set the end-tag flag and write the
+   // same object again to close the element.
+   void SetIsEndTag(const bool isEndTag);
+   bool IsEndTag() const;
+   bool IsEmptyTag() const;
+
+private:
+   // The tag as the writer puts it in a file: "</name>" for an end tag,
+   // else "<name", then ' att="value"' for each attribute, then "/>" or ">".
+   std::string ToXMLText() const;
+   // Reads the next tag from the stream, in place of what the tag held.
+   // Text before the "<" is skipped. At the end of the input before a "<"
+   // the tag keeps its name, holds no attributes and the stream shows its
+   // end-of-file state. An input that ends inside a tag (a cut file) throws
+   // QuilmoreException naming the problem; the tag is then as at the end of
+   // the input.
+   void ReadFrom(std::istream& is);
+
+   friend std::ostream& operator<<(std::ostream& os, const XMLQuilTag& tag);
+   friend std::istream& operator>>(std::istream& is, XMLQuilTag& tag);
+
+   void CheckAttributeIndex(const int i, const char* operation) const;
+
+   std::string mName;
+   bool mIsEndTag;
+   bool mIsEmptyTag;
+   std::vector<std::string> mAttributeNames;
+   std::vector<std::string> mAttributeValues;
+};
+
+// Writes the tag (no indentation, no line end); whatever format flags or
+// width an earlier formatter left on the stream, the tag text is the same.
+std::ostream& operator<<(std::ostream& os, const XMLQuilTag& tag);
+// Reads the next tag into the object (XMLQuilTag::ReadFrom).
+std::istream& operator>>(std::istream& is, XMLQuilTag& tag);
+
+} // namespace Quilmore
+
+#endif

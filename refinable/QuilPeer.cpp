@@ -1,0 +1,9 @@
+#include "refinable/QuilPeer.h"
+
+namespace Quilmore
+{
+QuilPeer::~QuilPeer() {}
+
+wxWindow* QuilPeer::GetParentWindowForChildren() { return nullptr; }
+
+} // namespace Quilmore

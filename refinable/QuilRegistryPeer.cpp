@@ -1,0 +1,7 @@
+#include "refinable/QuilRegistryPeer.h"
+
+namespace Quilmore
+{
+QuilRegistryPeer::~QuilRegistryPeer() {}
+
+} // namespace Quilmore

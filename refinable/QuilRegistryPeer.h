@@ -1,0 +1,26 @@
+#ifndef QUILMORE_REFINABLE_QUILREGISTRYPEER_H
+#define QUILMORE_REFINABLE_QUILREGISTRYPEER_H
+
+#include "refinable/QuilPeer.h"
+
+namespace Quilmore
+{
+// The model's view of a registry window (the GUI's WXRegistry): it lists the
+// peers of the registry's objects, one under the other, and follows the
+// registry as objects come and go. The registry calls these on the GUI
+// thread; its destructor calls the registry's WXNotifyDelete.
+class QuilRegistryPeer : public QuilPeer
+{
+public:
+   ~QuilRegistryPeer() override;
+   // Shows an object's peer, made by the object's WXCreate with this
+   // window (GetParentWindowForChildren) as parent.
+   virtual void AddWXQuilObj(QuilPeer* objectPeer) = 0;
+   // Takes an object's peer out of the window and destroys it (the peer's
+   // destruction tells its object).
+   virtual void RemoveWXQuilObj(QuilPeer* objectPeer) = 0;
+};
+
+} // namespace Quilmore
+
+#endif
