@@ -1,0 +1,51 @@
+#ifndef QUILMORE_DIFFRACTION_SCATTERINGDATA_H
+#define QUILMORE_DIFFRACTION_SCATTERINGDATA_H
+
+#include "foundations/General.h"
+#include "foundations/QuilVector.h"
+#include "refinable/RefinableObj.h"
+
+namespace Quilmore
+{
+// The kind of radiation of a data set (the values files store).
+enum RadiationType
+{
+   RADIATION_NEUTRON = 0,
+   RADIATION_XRAY = 1,
+   RADIATION_ELECTRON = 2
+};
+
+// The abstract base of every data set whose structure factors are computed
+// (single-crystal data, crystalline phases of powder patterns). Here: the
+// reflection list as the scattering powers read it, indices h, k, l and
+// sin(theta)/lambda per reflection, with the radiation kind and wavelength
+// supplied by the concrete data set.
+class ScatteringData : virtual public RefinableObj
+{
+public:
+   ScatteringData();
+   ScatteringData(const ScatteringData&) = delete;
+   ScatteringData& operator=(const ScatteringData&) = delete;
+   ~ScatteringData() override;
+
+   long GetNbRefl() const { return mNbRefl; }
+   // Miller indices, whole numbers held as REAL.
+   const QuilVector<REAL>& GetH() const { return mH; }
+   const QuilVector<REAL>& GetK() const { return mK; }
+   const QuilVector<REAL>& GetL() const { return mL; }
+   // sin(theta)/lambda of every reflection, 1/Angstrom.
+   const QuilVector<REAL>& GetSinThetaOverLambda() const { return mSinThetaLambda; }
+   virtual RadiationType GetRadiationType() const = 0;
+   // Wavelengths in Angstrom; the first is the one in use.
+   virtual QuilVector<REAL> GetWavelength() const = 0;
+
+protected:
+   long mNbRefl;
+   QuilVector<REAL> mH;
+   QuilVector<REAL> mK;
+   QuilVector<REAL> mL;
+   QuilVector<REAL> mSinThetaLambda; // 1/Angstrom
+};
+} // namespace Quilmore
+
+#endif

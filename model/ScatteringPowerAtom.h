@@ -1,0 +1,78 @@
+#ifndef QUILMORE_MODEL_SCATTERINGPOWERATOM_H
+#define QUILMORE_MODEL_SCATTERINGPOWERATOM_H
+
+#include <string>
+
+#include "foundations/General.h"
+#include "foundations/QuilVector.h"
+#include "model/ScatteringPower.h"
+
+namespace Quilmore
+{
+// The scattering power of one element or ion, named by its symbol ("O",
+// "Fe", "Fe3+"). The symbol selects, through the atomic-data tables, the
+// 5-Gaussian X-ray coefficients of Waasmaier & Kirfel, the neutron
+// scattering length, the atomic number (the kind index) and a radius.
+//
+// Units: X-ray factors in electrons with s = sin(theta)/lambda in
+// 1/Angstrom; neutron factors are scattering lengths in fm; Biso in
+// Angstrom^2; photon energy 12398.4 / lambda in eV.
+class ScatteringPowerAtom : virtual public ScatteringPower
+{
+public:
+   // No symbol and no coefficients until Init (the file reader's way).
+   ScatteringPowerAtom();
+   // Throws QuilmoreException, as Init, for a symbol the tables lack.
+   ScatteringPowerAtom(const std::string& name, const std::string& symbol, REAL bIso = 1.0);
+   ~ScatteringPowerAtom() override;
+   const std::string& GetClassName() const override;
+
+   // Names the power and loads the data of symbol. Every table row of the
+   // symbol is looked up first: when one is missing (a typo, an element
+   // beyond the tables, an all-zero 5-Gaussian row) QuilmoreException names
+   // the symbol and the power is left as it was.
+   void Init(const std::string& name, const std::string& symbol, REAL bIso = 1.0);
+   using ScatteringPower::Init;
+
+   // X-ray: c + sum a_i exp(-b_i s^2); neutron: the scattering length b';
+   // electrons: QuilmoreException.
+   QuilVector<REAL> GetScatteringFactor(const ScatteringData& data,
+                                        int component = -1) const override;
+   // The factor at s = 0: c + a1 + ... + a5 for X-rays, b' for neutrons.
+   REAL GetForwardScatteringFactor(RadiationType type) const override;
+   // exp(-Biso s^2) (or the anisotropic form when the power is not isotropic).
+   QuilVector<REAL> GetTemperatureFactor(const ScatteringData& data,
+                                         int component = -1) const override;
+   // X-ray f' and f'' at 12398.4 / lambda eV (0 where the anomalous table has
+   // no value); neutron 0 and b''; electron 0 and 0.
+   QuilMatrix<REAL> GetResonantScattFactReal(const ScatteringData& data,
+                                             int component = -1) const override;
+   QuilMatrix<REAL> GetResonantScattFactImag(const ScatteringData& data,
+                                             int component = -1) const override;
+   const std::string& GetSymbol() const override;
+   REAL GetRadius() const override { return mRadius; }
+   long GetAtomicNumber() const { return mAtomicNumber; }
+   void Print() const override;
+   // The single parameter "Biso" (added to the list, not replacing it).
+   void InitRefParList() override;
+   // Coefficients of the current symbol into the power, with a clock click;
+   // QuilmoreException when the tables have no row for the symbol.
+   void InitAtScattCoeffsWK95();
+   void InitAtNeutronScattCoeffs();
+
+private:
+   // f' and f'' of the power for data.
+   void GetResonantTerms(const ScatteringData& data, REAL& fPrime, REAL& fSecond) const;
+
+   std::string mSymbol;
+   long mAtomicNumber;
+   QuilVector<REAL> mScattAi;    // a1..a5, electrons
+   QuilVector<REAL> mScattBi;    // b1..b5, Angstrom^2
+   REAL mScattC;                 // electrons
+   REAL mNeutronScattLengthReal; // fm
+   REAL mNeutronScattLengthImag; // fm
+   REAL mRadius;                 // Angstrom
+};
+} // namespace Quilmore
+
+#endif
