@@ -3,6 +3,7 @@
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "foundations/UtcTime.h"
+#include "refinable/GlobalOptimObj.h" // the registry of optimisation objects
 
 #include <atomic>
 #include <cerrno>
@@ -23,7 +24,8 @@ namespace
 // Each top-level class adds the walk over its registry here when it arrives.
 void WriteTopLevelObjects(std::ostream& file)
 {
-   static_cast<void>(file);
+   ObjRegistry<OptimizationObj>& optimizers = GetOptimizationObjRegistry();
+   for (long i = 0; i < optimizers.GetNb(); ++i) optimizers.GetObj(i).XMLOutput(file, 1);
 }
 
 [[noreturn]] void RefuseSave(const std::string& fileName, const std::string& reason)

@@ -1,0 +1,264 @@
+#include "refinable/OptimizationObj.h"
+
+#include "foundations/Debug.h"
+#include "foundations/QuilmoreException.h"
+#include "foundations/Random.h"
+#include "refinable/GlobalOptimObj.h" // the window interface and the registry of all optimisers
+
+namespace Quilmore
+{
+namespace
+{
+// Restraint costs below this are left out of the report.
+constexpr REAL kReportedRestraintCostMin = 0.00001f;
+
+// The text naming an object in messages and reports: class ":" name.
+std::string ClassAndName(const RefinableObj& obj)
+{
+   return obj.GetClassName() + ":" + obj.GetName();
+}
+} // namespace
+
+OptimizationObj::OptimizationObj(const std::string& name)
+    : mRefParList(), mName(name), mTrial(0), mBestCost(-1), mBestParSetIndex(-1),
+      mIsOptimizing(false), mStopAfterCycle(false),
+      mRefinedObjList("OptimizationObj: " + name + " RefinableObj registry"),
+      mRecursiveRefinedObjList("OptimizationObj: " + name + " recursive RefinableObj registry"),
+      mNbCostFunction(0), mMaxNbCostFunction(20), mpCostFunctionRefinableObj{}, mCostFunctionId(20),
+      mCostFunctionWeight(20), mSaveBestConfigOption()
+{
+   DebugMessageEnter(5, "OptimizationObj::OptimizationObj()");
+   // The list borrows the parameters of the refined objects.
+   mRefParList.SetParOwnership(false);
+   DebugMessageLeave(5, "OptimizationObj::OptimizationObj()");
+}
+
+OptimizationObj::~OptimizationObj()
+{
+   // A derived class with a window leaves the registry in its own
+   // destructor, while its WXGet still answers; then this finds nothing.
+   GetOptimizationObjRegistry().DeRegister(*this);
+}
+
+const std::string& OptimizationObj::GetClassName() const
+{
+   static const std::string className("OptimizationObj");
+   return className;
+}
+
+//------------------------------------------------------------------------------
+// Refined objects and cost functions
+
+void OptimizationObj::AddRefinableObj(RefinableObj& obj)
+{
+   DebugMessage(5, "OptimizationObj::AddRefinableObj():" << obj.GetName());
+   BuildRecursiveRefObjList();
+   mRefinedObjList.Register(obj);
+   RefObjRegisterRecursive(obj, mRecursiveRefinedObjList);
+   if (QuilOptimizationObjPeer* window = WXGet()) window->AddRefinedObject(obj);
+}
+
+void OptimizationObj::AddGetCostFunctionValue(RefinableObj& obj, int id, REAL weight)
+{
+   DebugMessage(5, "OptimizationObj::AddGetCostFunctionValue()");
+   if (mNbCostFunction >= mMaxNbCostFunction)
+   {
+      DebugMessageStream message;
+      message << "OptimizationObj::AddGetCostFunctionValue(): cannot add cost function " << id
+              << " of " << ClassAndName(obj) << " to optimizer " << mName << ": it already has "
+              << mMaxNbCostFunction << " cost functions, the most it can hold";
+      throw QuilmoreException(message.str());
+   }
+   // An unknown id would make every later evaluation fail inside the run.
+   if (id < 0 || static_cast<unsigned int>(id) >= obj.GetNbCostFunction())
+   {
+      DebugMessageStream message;
+      message << "OptimizationObj::AddGetCostFunctionValue(): " << ClassAndName(obj)
+              << " has no cost function " << id << " (it has " << obj.GetNbCostFunction() << ")";
+      throw QuilmoreException(message.str());
+   }
+   const unsigned int n = mNbCostFunction;
+   mpCostFunctionRefinableObj[n] = &obj;
+   mCostFunctionId(n) = id;
+   mCostFunctionWeight(n) = weight;
+   mNbCostFunction = n + 1;
+   // The object prepares itself once, so that the cost can be computed.
+   obj.BeginOptimization(false, false);
+   obj.EndOptimization();
+   if (QuilOptimizationObjPeer* window = WXGet()) window->AddCostFunction(obj, id);
+}
+
+long OptimizationObj::CheckedCostIndex(unsigned int i) const
+{
+   if (i >= mNbCostFunction)
+   {
+      DebugMessageStream line;
+      line << "OptimizationObj: cost function index " << i << " out of range (0 to "
+           << static_cast<long>(mNbCostFunction) - 1 << ") !";
+      WriteConsoleLine(line.str());
+      throw 0;
+   }
+   return static_cast<long>(i);
+}
+
+RefinableObj& OptimizationObj::GetCostFunctionObj(unsigned int i) const
+{
+   return *mpCostFunctionRefinableObj[CheckedCostIndex(i)];
+}
+
+REAL OptimizationObj::GetOverallCost()
+{
+   // Called at every trial: raw arrays, no index tests.
+   const REAL* weights = mCostFunctionWeight.rawData();
+   const int* ids = mCostFunctionId.rawData();
+   REAL cost = 0;
+   for (unsigned int i = 0; i < mNbCostFunction; ++i)
+      if (weights[i] > 0)
+         cost += weights[i] * mpCostFunctionRefinableObj[i]->GetCostFunctionValue(
+                                  static_cast<unsigned int>(ids[i]));
+   const long nbObject = mRecursiveRefinedObjList.GetNb();
+   for (long i = 0; i < nbObject; ++i)
+      cost += mRecursiveRefinedObjList.GetObj(i).GetRestraintCost();
+   return cost;
+}
+
+//------------------------------------------------------------------------------
+// The recursive list and the parameter list
+
+void OptimizationObj::BuildRecursiveRefObjList()
+{
+   RefinableObjClock newest;
+   MaxRegistryClockRecursive(mRefinedObjList, newest);
+   if (!(newest > mRecursiveRefinedObjList.GetRegistryClock())) return;
+   DebugMessageEnter(5, "OptimizationObj::BuildRecursiveRefObjList()");
+   mRecursiveRefinedObjList.DeRegisterAll();
+   for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+      RefObjRegisterRecursive(mRefinedObjList.GetObj(i), mRecursiveRefinedObjList);
+   DebugMessageLeave(5, "OptimizationObj::BuildRecursiveRefObjList()");
+}
+
+void OptimizationObj::PrepareRefParList()
+{
+   DebugMessageEnter(6, "OptimizationObj::PrepareRefParList()");
+   BuildRecursiveRefObjList();
+   RefinableObjClock newestParList;
+   MaxParListClockRecursive(mRecursiveRefinedObjList, newestParList);
+   const RefinableObjClock& listClock = mRefParList.GetRefParListClock();
+   if (newestParList > listClock || mRecursiveRefinedObjList.GetRegistryClock() > listClock)
+   {
+      DebugMessage(6, "OptimizationObj::PrepareRefParList():Rebuild list");
+      mRefParList.ResetParList();
+      for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
+         mRefParList.AddPar(mRecursiveRefinedObjList.GetObj(i));
+   }
+   mRefParList.PrepareForRefinement();
+   for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
+      mRecursiveRefinedObjList.GetObj(i).PrepareForRefinement();
+   DebugMessageLeave(6, "OptimizationObj::PrepareRefParList()");
+}
+
+void OptimizationObj::SetParIsFixed(const RefParType* type, bool fix)
+{
+   BuildRecursiveRefObjList();
+   for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
+      mRecursiveRefinedObjList.GetObj(i).SetParIsFixed(type, fix);
+}
+
+void OptimizationObj::RandomizeStartingConfig()
+{
+   DebugMessageEnter(5, "OptimizationObj::RandomizeStartingConfig()");
+   PrepareRefParList();
+   for (long i = 0; i < mRefParList.GetNbParNotFixed(); ++i)
+   {
+      RefinablePar& parameter = mRefParList.GetParNotFixed(i);
+      if (parameter.IsLimited())
+      {
+         const REAL u = QuilRandUniform();
+         parameter.MutateTo(parameter.GetMin() + u * (parameter.GetMax() - parameter.GetMin()));
+      }
+      else if (parameter.IsPeriodic())
+      {
+         const REAL u = QuilRandUniform();
+         parameter.Mutate(u * parameter.GetPeriod());
+      }
+   }
+   DebugMessageLeave(5, "OptimizationObj::RandomizeStartingConfig()");
+}
+
+void OptimizationObj::NotifyNewBestConfig()
+{
+   for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
+      mRecursiveRefinedObjList.GetObj(i).NotifyNewBestConfig();
+}
+
+//------------------------------------------------------------------------------
+// Run control
+
+void OptimizationObj::StopAfterCycle()
+{
+   DebugMessage(5, "OptimizationObj::StopAfterCycle()");
+   if (mIsOptimizing.load()) mStopAfterCycle.store(true);
+}
+
+void OptimizationObj::InitRandomSeedFromTime()
+{
+   DebugMessage(3, "OptimizationObj::InitRandomSeedFromTime()");
+   QuilSeedRandomFromClock();
+}
+
+//------------------------------------------------------------------------------
+// Reports, options, display
+
+void OptimizationObj::DisplayCostFunctionReport()
+{
+   for (unsigned int i = 0; i < mNbCostFunction; ++i)
+   {
+      RefinableObj& obj = *mpCostFunctionRefinableObj[i];
+      const unsigned int id = static_cast<unsigned int>(mCostFunctionId(i));
+      DebugMessageStream line;
+      line << ClassAndName(obj) << ":" << obj.GetCostFunctionName(id) << "="
+           << obj.GetCostFunctionValue(id) << ", weight=" << mCostFunctionWeight(i);
+      WriteConsoleLine(line.str());
+   }
+}
+
+void OptimizationObj::DisplayReport()
+{
+   DisplayCostFunctionReport();
+   for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
+   {
+      const RefinableObj& obj = mRecursiveRefinedObjList.GetObj(i);
+      const REAL restraintCost = obj.GetRestraintCost();
+      if (!(restraintCost > kReportedRestraintCostMin)) continue;
+      DebugMessageStream line;
+      line << ClassAndName(obj) << ": RestraintCost=" << restraintCost;
+      WriteConsoleLine(line.str());
+   }
+}
+
+void OptimizationObj::Print() const
+{
+   DebugMessageStream element;
+   XMLOutput(element, 0);
+   WriteConsoleText(element.str());
+}
+
+void OptimizationObj::InitOptions()
+{
+   DebugMessage(5, "OptimizationObj::InitOptions()");
+   // Shared by all optimisers; the option keeps pointers to them.
+   static const std::string optionName("Save Best Config Regularly");
+   static const std::string choiceNames[5] = {"No", "Every day", "Every hour", "Every 10mn",
+                                              "Every new best config (a lot ! Not Recommended !)"};
+   mSaveBestConfigOption.Init(5, &optionName, choiceNames);
+   DebugMessage(5, "OptimizationObj::InitOptions():End");
+}
+
+void OptimizationObj::UpdateDisplay() const
+{
+   if (QuilOptimizationObjPeer* window = WXGet()) window->QuilUpdate();
+   for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+      mRefinedObjList.GetObj(i).UpdateDisplay();
+}
+
+} // namespace Quilmore

@@ -1,0 +1,171 @@
+#ifndef QUILMORE_REFINABLE_OPTIMIZATIONOBJ_H
+#define QUILMORE_REFINABLE_OPTIMIZATIONOBJ_H
+
+#include <atomic>
+#include <iosfwd>
+#include <string>
+
+#include "foundations/General.h"
+#include "foundations/QuilVector.h"
+#include "refinable/ObjRegistry.h"
+#include "refinable/RefObjOpt.h"
+#include "refinable/RefinableObj.h"
+
+namespace Quilmore
+{
+class XMLQuilTag;
+class QuilOptimizationObjPeer;
+
+// The abstract base of the global optimisers. It gathers what a run works
+// on and leaves the algorithm to its subclass (MonteCarloObj):
+// - the refined objects, and the recursive list of them with all their
+//   sub-objects;
+// - one internal RefinableObj, the parameter list, that points at every
+//   parameter of the recursive list (it owns none) and keeps the run's saved
+//   parameter sets;
+// - up to 20 weighted cost functions (an object and one of its cost
+//   function ids each); the overall cost is their weighted sum plus the
+//   restraint costs;
+// - the best cost, the running flag and the stop request.
+//
+// The optimiser points at the refined and cost-function objects and never
+// owns or deletes them: they must outlive it, or at least its next run.
+//
+// Threads: Optimize runs on one thread (the GUI's worker, or the caller's);
+// StopAfterCycle and IsOptimizing may be called from another one while it
+// runs, so the two flags are atomic.
+class OptimizationObj
+{
+public:
+   // The registry names are built from this name and do not follow SetName.
+   explicit OptimizationObj(const std::string& name);
+   OptimizationObj(const OptimizationObj&) = delete;
+   OptimizationObj& operator=(const OptimizationObj&) = delete;
+   // Leaves gOptimizationObjRegistry; the refined objects, the cost-function
+   // objects and the window are left alone.
+   virtual ~OptimizationObj();
+
+   // Random values for the free limited and periodic parameters.
+   virtual void RandomizeStartingConfig();
+   // Runs the optimisation. nbTrial is the caller's count of trials: its
+   // value at entry is the length of the run, and one is subtracted from it
+   // after every trial. silent suppresses the progress lines; the run stops
+   // as soon as the best cost is below finalCost.
+   virtual void Optimize(long& nbTrial, bool silent = false, REAL finalCost = 0) = 0;
+   // The cost report on the console: one line per cost function, one per
+   // object of the recursive list with a restraint cost.
+   virtual void DisplayReport();
+   // The optimiser's XML element.
+   virtual void XMLOutput(std::ostream& os, int indent = 0) const = 0;
+   virtual void XMLInput(std::istream& is, const XMLQuilTag& tag) = 0;
+   virtual const std::string& GetClassName() const;
+   // The XML element on the console.
+   virtual void Print() const;
+   // Builds the option "Save Best Config Regularly" (choice 0).
+   virtual void InitOptions();
+   // Refreshes the optimiser's window and those of the refined objects (any
+   // thread).
+   virtual void UpdateDisplay() const;
+   // The optimiser's window, made through the optimiser peer factory (null
+   // without a GUI).
+   virtual QuilPeer* WXCreate(wxWindow* parent) = 0;
+   virtual QuilOptimizationObjPeer* WXGet() const = 0;
+   virtual void WXDelete() = 0;
+   virtual void WXNotifyDelete() = 0;
+
+   const std::string& GetName() const { return mName; }
+   void SetName(const std::string& name) { mName = name; }
+
+   // Adds an object to optimise (once) and, recursively, its sub-objects.
+   void AddRefinableObj(RefinableObj& obj);
+   // Adds a weighted cost function. Refused with QuilmoreException when the
+   // optimiser already holds 20, or when the object has no cost function
+   // of that id.
+   void AddGetCostFunctionValue(RefinableObj& obj, int id, REAL weight);
+   // The weighted sum of the cost functions of positive weight, plus the
+   // restraint costs of the recursive list.
+   REAL GetOverallCost();
+   // Fixes or frees, in every object of the recursive list, each parameter
+   // of that type or below.
+   void SetParIsFixed(const RefParType* type, bool fix);
+   // Asks the running optimisation to stop (any thread); dropped when no
+   // run is in progress.
+   void StopAfterCycle();
+   bool IsOptimizing() const { return mIsOptimizing.load(); }
+   // Brings the recursive list and the parameter list up to date and
+   // prepares them for refinement.
+   void PrepareRefParList();
+   // Brings the recursive list up to date.
+   void BuildRecursiveRefObjList();
+   // NotifyNewBestConfig of every object of the recursive list.
+   void NotifyNewBestConfig();
+   // Seeds the process-wide random generator from the local time.
+   void InitRandomSeedFromTime();
+
+   // Read access for the windows, the file code and the tests.
+   RefinableObj& GetRefParList() { return mRefParList; }
+   const RefinableObj& GetRefParList() const { return mRefParList; }
+   const ObjRegistry<RefinableObj>& GetRefinedObjList() const { return mRefinedObjList; }
+   const ObjRegistry<RefinableObj>& GetRecursiveRefinedObjList() const
+   {
+      return mRecursiveRefinedObjList;
+   }
+   unsigned int GetNbCostFunction() const { return mNbCostFunction; }
+   unsigned int GetMaxNbCostFunction() const { return mMaxNbCostFunction; }
+   // Object, id and weight of cost function i, 0 to GetNbCostFunction()-1
+   // (another index writes a line and throws the integer 0, like the
+   // vectors).
+   RefinableObj& GetCostFunctionObj(unsigned int i) const;
+   int GetCostFunctionId(unsigned int i) const { return mCostFunctionId(CheckedCostIndex(i)); }
+   // Writable: the window binds a weight field to it.
+   REAL& GetCostFunctionWeight(unsigned int i) { return mCostFunctionWeight(CheckedCostIndex(i)); }
+   REAL GetCostFunctionWeight(unsigned int i) const
+   {
+      return mCostFunctionWeight(CheckedCostIndex(i));
+   }
+   RefObjOpt& GetSaveBestConfigOption() { return mSaveBestConfigOption; }
+   const RefObjOpt& GetSaveBestConfigOption() const { return mSaveBestConfigOption; }
+   // Trial counter of the run in progress or of the last run.
+   long GetTrial() const { return mTrial; }
+   // Best overall cost of the last run; -1 before the first run.
+   REAL GetBestCost() const { return mBestCost; }
+
+protected:
+   // The cost-function lines of the report, for the end of a run too.
+   void DisplayCostFunctionReport();
+   // i itself when it names a cost function in use; else a line and the
+   // integer 0 thrown.
+   long CheckedCostIndex(unsigned int i) const;
+
+   // The parameter list: pointers to all parameters of the recursive list,
+   // and the saved sets of the run.
+   RefinableObj mRefParList;
+   std::string mName;
+   // Trial counter of the run in progress (0 before the first run).
+   long mTrial;
+   // Best overall cost of the run; -1 before the first run.
+   REAL mBestCost;
+   // Index in mRefParList of the set "MonteCarloObj:Best parameters".
+   long mBestParSetIndex;
+   // True while Optimize runs; polled from other threads.
+   std::atomic<bool> mIsOptimizing;
+   // The stop request, set from another thread, polled by the run.
+   std::atomic<bool> mStopAfterCycle;
+   ObjRegistry<RefinableObj> mRefinedObjList;
+   ObjRegistry<RefinableObj> mRecursiveRefinedObjList;
+   unsigned int mNbCostFunction;
+   // Capacity of the cost-function arrays: 20.
+   unsigned int mMaxNbCostFunction;
+   RefinableObj* mpCostFunctionRefinableObj[20];
+   QuilVector<int> mCostFunctionId;
+   QuilVector<REAL> mCostFunctionWeight;
+   // "Save Best Config Regularly"
+   RefObjOpt mSaveBestConfigOption;
+
+   // The optimiser windows bind their fields to the members above.
+   friend class WXOptimizationObj;
+};
+
+} // namespace Quilmore
+
+#endif

@@ -1,0 +1,276 @@
+// The fixed-point distance table against a brute-force search over every
+// symmetry image and the neighbouring cells, written here independently.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/DistanceTable.h"
+#include "model/UnitCell.h"
+#include "spacegroup/SpaceGroup.h"
+
+using namespace Quilmore;
+
+namespace
+{
+const double kDegree = M_PI / 180.0;
+
+// The seed of the randomised cases: QUILMORE_TEST_SEED replays a failure.
+unsigned int TestSeed()
+{
+   const char *text = std::getenv("QUILMORE_TEST_SEED");
+   const unsigned int seed = text != nullptr ? static_cast<unsigned int>(std::strtoul(text, nullptr, 10))
+                                             : std::random_device{}();
+   std::cout << "DistanceTable test seed (QUILMORE_TEST_SEED): " << seed << std::endl;
+   return seed;
+}
+
+struct GroupCase
+{
+   const char *symbol;
+   // Lengths A, angles degrees; already obeying the group's ties. Every
+   // lattice vector is longer than 6 A, so that at most one image of a copy
+   // lies within 3 A of a point.
+   double cell[6];
+   int nbAtom;
+};
+
+const GroupCase kGroupCases[] = {
+   {"P1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
+   {"P-1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
+   {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}, 6},
+   {"C2/c", {12.0, 7.5, 9.0, 90, 110, 90}, 4},
+   {"Pnma", {8.0, 7.0, 9.5, 90, 90, 90}, 4},
+   {"P43212", {7.3, 7.3, 10.0, 90, 90, 90}, 4},
+   {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}, 3},
+   {"P63/mmc", {7.5, 7.5, 9.0, 90, 90, 120}, 3},
+   {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}, 3},
+};
+
+struct TableSetup
+{
+   SpaceGroup group;
+   REAL cell[6];
+   REAL bMatrix[9];
+   REAL orthMatrix[9];
+   std::vector<REAL> xyz;
+};
+
+void InitSetup(TableSetup &setup, const GroupCase &groupCase, std::mt19937 &random)
+{
+   setup.group.ChangeSpaceGroup(groupCase.symbol);
+   for (int i = 0; i < 6; ++i)
+      setup.cell[i] = static_cast<REAL>(i < 3 ? groupCase.cell[i] : groupCase.cell[i] * kDegree);
+   UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
+   std::uniform_real_distribution<REAL> fraction(-0.3f, 1.3f);
+   setup.xyz.resize(3 * groupCase.nbAtom);
+   for (REAL &value : setup.xyz) value = fraction(random);
+   // Two atoms on special positions: the origin (an inversion centre in the
+   // centrosymmetric groups, on every axis through it) and 0.4 A from it.
+   if (groupCase.nbAtom >= 3)
+   {
+      setup.xyz[0] = setup.xyz[1] = setup.xyz[2] = 0;
+      setup.xyz[3] = static_cast<REAL>(0.4 / groupCase.cell[0]);
+      setup.xyz[4] = setup.xyz[5] = 0;
+   }
+}
+
+DistanceTableInput MakeInput(const TableSetup &setup)
+{
+   DistanceTableInput input;
+   input.componentXYZ = setup.xyz.data();
+   input.nbComponent = static_cast<long>(setup.xyz.size() / 3);
+   input.ops = &setup.group.GetSgOps();
+   input.applyInversion = setup.group.IsCentrosymmetric();
+   input.asymUnitMax[0] = setup.group.GetAsymUnit().GetMaxX();
+   input.asymUnitMax[1] = setup.group.GetAsymUnit().GetMaxY();
+   input.asymUnitMax[2] = setup.group.GetAsymUnit().GetMaxZ();
+   std::copy(setup.orthMatrix, setup.orthMatrix + 9, input.orthMatrix);
+   for (int axis = 0; axis < 3; ++axis)
+      input.reciprocalLength[axis] = std::sqrt(setup.bMatrix[axis] * setup.bMatrix[axis] +
+                                               setup.bMatrix[3 + axis] * setup.bMatrix[3 + axis] +
+                                               setup.bMatrix[6 + axis] * setup.bMatrix[6 + axis]);
+   return input;
+}
+
+// Brute force, in double precision: the distances (A) from atom i to every
+// symmetric copy of atom c, each at its nearest image, below the limit.
+std::vector<double> BruteForceDistances(const TableSetup &setup, long i, long c, double limit)
+{
+   const QuilMatrix<REAL> copies =
+      setup.group.GetAllSymmetrics(setup.xyz[3 * c], setup.xyz[3 * c + 1], setup.xyz[3 * c + 2]);
+   std::vector<double> distances;
+   for (long s = 0; s < copies.rowCount(); ++s)
+   {
+      double best = 1e30;
+      // The difference brought into [-0.5, 0.5), then every neighbouring
+      // cell: oblique cells may have their nearest image one cell over.
+      double base[3];
+      for (int k = 0; k < 3; ++k)
+      {
+         base[k] = double(copies(s, k)) - setup.xyz[3 * i + k];
+         base[k] -= std::floor(base[k] + 0.5);
+      }
+      for (int nx = -1; nx <= 1; ++nx)
+         for (int ny = -1; ny <= 1; ++ny)
+            for (int nz = -1; nz <= 1; ++nz)
+            {
+               const double d[3] = {base[0] + nx, base[1] + ny, base[2] + nz};
+               double length2 = 0;
+               for (int row = 0; row < 3; ++row)
+               {
+                  double u = 0;
+                  for (int col = 0; col < 3; ++col) u += setup.orthMatrix[3 * row + col] * d[col];
+                  length2 += u * u;
+               }
+               best = std::min(best, length2);
+            }
+      if (std::sqrt(best) < limit) distances.push_back(std::sqrt(best));
+   }
+   std::sort(distances.begin(), distances.end());
+   return distances;
+}
+
+std::vector<double> TableDistances(const DistanceTable &table, long i, long c, double limit)
+{
+   std::vector<double> distances;
+   for (long j = 0; j < table.GetNbRow(); ++j)
+   {
+      if (table.GetRowComponent()[j] != c) continue;
+      const double d = std::sqrt(table.GetSquaredDistance(j, i));
+      if (d < limit) distances.push_back(d);
+   }
+   std::sort(distances.begin(), distances.end());
+   return distances;
+}
+
+// One fixed-point unit of the longest edge, and some float rounding.
+const double kDistanceTolerance = 2e-3;
+const double kLimit = 3.0;
+
+void ExpectTableMatchesBruteForce(const TableSetup &setup, const DistanceTable &table)
+{
+   const long nbAtom = static_cast<long>(setup.xyz.size() / 3);
+   for (long i = 0; i < nbAtom; ++i)
+      for (long c = 0; c < nbAtom; ++c)
+      {
+         // Below the limit minus the tolerance, so that rounding at the
+         // limit does not move a pair in or out.
+         const double inner = kLimit - kDistanceTolerance;
+         const std::vector<double> expected = BruteForceDistances(setup, i, c, inner);
+         const std::vector<double> found = TableDistances(table, i, c, kLimit);
+         SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
+         ASSERT_GE(found.size(), expected.size());
+         // Every brute-force distance is in the table (the table may hold a
+         // few more just below the limit).
+         size_t f = 0;
+         for (const double d : expected)
+         {
+            while (f < found.size() && found[f] < d - kDistanceTolerance) ++f;
+            ASSERT_LT(f, found.size()) << "missing distance " << d;
+            EXPECT_NEAR(found[f], d, kDistanceTolerance);
+            ++f;
+         }
+         for (const double d : found)
+            if (d < inner - kDistanceTolerance)
+               EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [d](double e) {
+                  return std::fabs(e - d) < kDistanceTolerance;
+               })) << "distance " << d << " not found by brute force";
+      }
+}
+} // namespace
+
+TEST(DistanceTableFast, FindsEveryPairBelowThreeAngstromInSeveralGroups)
+{
+   std::mt19937 random(TestSeed());
+   for (const GroupCase &groupCase : kGroupCases)
+   {
+      SCOPED_TRACE(groupCase.symbol);
+      TableSetup setup;
+      InitSetup(setup, groupCase, random);
+      DistanceTable table;
+      table.BuildFast(MakeInput(setup), static_cast<REAL>(kLimit));
+      ExpectTableMatchesBruteForce(setup, table);
+      // The reduction keeps at most every position.
+      EXPECT_LE(table.GetNbRow(),
+                (long)setup.xyz.size() / 3 * setup.group.GetNbSymmetrics(false, false));
+   }
+}
+
+TEST(DistanceTableFast, KeepsEveryPositionWhenTheAsymmetricUnitIsTheWholeCell)
+{
+   TableSetup setup;
+   std::mt19937 random(1);
+   InitSetup(setup, kGroupCases[0], random);
+   DistanceTable table;
+   table.BuildFast(MakeInput(setup), 1.0f);
+   EXPECT_EQ(table.GetNbRow(), 6);
+   for (long j = 0; j < 6; ++j) EXPECT_EQ(table.GetRowComponent()[j], j);
+   // A component's own row is at distance 0.
+   for (long i = 0; i < 6; ++i) EXPECT_NEAR(table.GetSquaredDistance(i, i), 0, 1e-6);
+}
+
+TEST(DistanceTableFast, WrapsDifferencesToTheNearestImage)
+{
+   TableSetup setup;
+   setup.group.ChangeSpaceGroup("P1");
+   const REAL cell[6] = {10, 10, 10, UnitCell::RightAngle, UnitCell::RightAngle,
+                         UnitCell::RightAngle};
+   std::copy(cell, cell + 6, setup.cell);
+   UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
+   setup.xyz = {0.01f, 0.5f, 0.5f, 0.99f, 0.5f, 0.5f};
+   DistanceTable table;
+   table.BuildFast(MakeInput(setup), 1.0f);
+   EXPECT_NEAR(std::sqrt(table.GetSquaredDistance(1, 0)), 0.2, 1e-3);
+   EXPECT_NEAR(std::sqrt(table.GetSquaredDistance(0, 1)), 0.2, 1e-3);
+}
+
+TEST(DistanceTableFast, ReducesRowsToTheCopiesNearTheAsymmetricUnit)
+{
+   TableSetup setup;
+   std::mt19937 random(2);
+   InitSetup(setup, kGroupCases[8], random);  // Fm-3m: 192 positions per atom
+   DistanceTable table;
+   table.BuildFast(MakeInput(setup), 1.0f);
+   const long nbPosition = 3 * setup.group.GetNbSymmetrics(false, false);
+   EXPECT_LT(table.GetNbRow(), nbPosition / 4);
+   EXPECT_GT(table.GetNbRow(), 0);
+}
+
+TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
+{
+   TableSetup setup;
+   std::mt19937 random(3);
+   InitSetup(setup, kGroupCases[2], random);  // P21/c
+   DistanceTable full;
+   full.BuildFull(MakeInput(setup));
+   const long nbPosition = 6 * setup.group.GetNbSymmetrics(false, false);
+   ASSERT_EQ(full.GetNbRow(), nbPosition);
+   for (long p = 0; p < nbPosition; ++p)
+   {
+      EXPECT_EQ(full.GetSquaredDistance(p, p), 0);
+      for (long q = 0; q < p; ++q) EXPECT_EQ(full.GetSquaredDistance(p, q), full.GetSquaredDistance(q, p));
+   }
+   // Row 0 of each atom is its own position (the identity comes first).
+   const long nbSymmetric = setup.group.GetNbSymmetrics(false, false);
+   DistanceTable fast;
+   fast.BuildFast(MakeInput(setup), 100.0f);
+   for (long i = 0; i < 6; ++i)
+      for (long c = 0; c < 6; ++c)
+      {
+         const std::vector<double> fromFast = TableDistances(fast, i, c, kLimit);
+         std::vector<double> fromFull;
+         for (long s = 0; s < nbSymmetric; ++s)
+         {
+            const double d = std::sqrt(full.GetSquaredDistance(c * nbSymmetric + s, i * nbSymmetric));
+            if (d < kLimit) fromFull.push_back(d);
+         }
+         std::sort(fromFull.begin(), fromFull.end());
+         ASSERT_EQ(fromFast.size(), fromFull.size());
+         for (size_t k = 0; k < fromFast.size(); ++k) EXPECT_NEAR(fromFast[k], fromFull[k], kDistanceTolerance);
+      }
+}

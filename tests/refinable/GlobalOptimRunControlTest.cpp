@@ -1,0 +1,180 @@
+// Stopping a run from another thread, and ending a run cleanly whatever an
+// object throws inside it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+#include "GlobalOptimTestObjects.h"
+#include "foundations/QuilmoreException.h"
+#include "foundations/Random.h"
+#include "refinable/GlobalOptimObj.h"
+#include "support/CaptureStdout.h"
+#include "support/TempDir.h"
+
+using namespace Quilmore;
+using namespace QuilmoreTest;
+
+namespace
+{
+// Asks for a stop from a second thread once the run is under way.
+void StopFromAnotherThread(MonteCarloObj& optimizer, long& nbTrial, long nbTrialAtStart)
+{
+   std::thread stopper(
+       [&optimizer, &nbTrial, nbTrialAtStart]
+       {
+          while (!optimizer.IsOptimizing() || nbTrial > nbTrialAtStart - 1000)
+             std::this_thread::sleep_for(std::chrono::microseconds(100));
+          optimizer.StopAfterCycle();
+       });
+   optimizer.Optimize(nbTrial, true, 0);
+   stopper.join();
+}
+
+// True if the process holds the file open (Linux: /proc/self/fd).
+bool ProcessHoldsOpen(const std::string& fileName)
+{
+   const std::filesystem::path target = std::filesystem::absolute(fileName);
+   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+   {
+      std::error_code error;
+      const std::filesystem::path linked = std::filesystem::read_symlink(entry.path(), error);
+      if (!error && linked == target) return true;
+   }
+   return false;
+}
+
+enum class ThrownKind
+{
+   Integer,
+   QuilmoreError
+};
+} // namespace
+
+TEST(GlobalOptimRunControl, StopFromAnotherThreadEndsAnnealingWithinOneTrial)
+{
+   QuadraticTestObj obj("obj");
+   MonteCarloObj optimizer("SA");
+   UseAnnealing(optimizer, ANNEALING_EXPONENTIAL, 1, 0.01f, 4, 0.25f);
+   RefineWithCostFunction(optimizer, obj);
+   const long nbTrialAtStart = 100000000;
+   long nbTrial = nbTrialAtStart;
+   StopFromAnotherThread(optimizer, nbTrial, nbTrialAtStart);
+   EXPECT_FALSE(optimizer.IsOptimizing());
+   EXPECT_GT(nbTrial, 0);
+   // The trial counter has passed the last trial made.
+   EXPECT_EQ(optimizer.GetTrial() - 1, nbTrialAtStart - nbTrial);
+   // The next run starts normally and goes to its end.
+   long nextNbTrial = 1000;
+   optimizer.Optimize(nextNbTrial, true, 0);
+   EXPECT_EQ(nextNbTrial, 0);
+}
+
+TEST(GlobalOptimRunControl, StopFromAnotherThreadEndsTemperingAtTheEndOfTheCycle)
+{
+   QuadraticTestObj obj("obj");
+   MonteCarloObj optimizer("PT");
+   RefineWithCostFunction(optimizer, obj);
+   const long nbTrialAtStart = 100000000;
+   long nbTrial = nbTrialAtStart;
+   CaptureStdout console;
+   StopFromAnotherThread(optimizer, nbTrial, nbTrialAtStart);
+   EXPECT_FALSE(optimizer.IsOptimizing());
+   EXPECT_EQ(optimizer.GetTrial() % 300, 0);
+   EXPECT_EQ(optimizer.GetTrial(), nbTrialAtStart - nbTrial);
+   long nextNbTrial = 600;
+   optimizer.Optimize(nextNbTrial, true, 0);
+   EXPECT_EQ(optimizer.GetTrial(), 600);
+}
+
+TEST(GlobalOptimRunControl, TemperingObeysAStopAtTheEndOfThatCycle)
+{
+   MonteCarloObj optimizer("PT");
+   ScriptedCostObj obj("flat",
+                       [&](long)
+                       {
+                          if (optimizer.GetTrial() == 1000) optimizer.StopAfterCycle();
+                          return 1.0f;
+                       });
+   RefineWithCostFunction(optimizer, obj);
+   long nbTrial = 30000;
+   CaptureStdout console;
+   optimizer.Optimize(nbTrial, false, 0);
+   EXPECT_EQ(optimizer.GetTrial(), 1200); // the cycle of trials 900 to 1199
+   EXPECT_EQ(LinesStartingWith(console.linesWithoutTracker(), "Refinement Stopped:1").size(), 1u);
+}
+
+// Whatever an object throws inside a run, the run ends cleanly: the
+// objects end their optimisation, the history file is closed, the flags
+// are cleared; then the error travels on and a later run works.
+TEST(GlobalOptimRunControl, ErrorInsideARunEndsItCleanly)
+{
+   for (const int algorithm : {GLOBAL_OPTIM_SIMULATED_ANNEALING, GLOBAL_OPTIM_PARALLEL_TEMPERING})
+      for (const ThrownKind kind : {ThrownKind::Integer, ThrownKind::QuilmoreError})
+      {
+         SCOPED_TRACE("algorithm " + std::to_string(algorithm) +
+                      (kind == ThrownKind::Integer ? ", int" : ", QuilmoreException"));
+         ScopedTempWorkingDir workingDir;
+         QuadraticTestObj obj("obj");
+         QuadraticTestObj child("child");
+         obj.AddSubRefObj(child);
+         MonteCarloObj optimizer("Opt");
+         optimizer.GetAlgorithmOption().SetChoice(algorithm);
+         optimizer.GetHistorySaveOption().SetChoice(HISTORY_SAVE_ALL);
+         RefineWithCostFunction(optimizer, obj);
+         bool failing = true;
+         obj.onEvaluation = [&](long evaluation)
+         {
+            if (!failing || evaluation < 500) return;
+            optimizer.StopAfterCycle(); // a pending stop must not outlive the run
+            if (kind == ThrownKind::Integer) throw 0;
+            throw QuilmoreException("test: the cost cannot be computed");
+         };
+         long nbTrial = 5000;
+         CaptureStdout console;
+         if (kind == ThrownKind::Integer)
+            EXPECT_THROW(optimizer.Optimize(nbTrial, true, 0), int);
+         else
+            EXPECT_THROW(optimizer.Optimize(nbTrial, true, 0), QuilmoreException);
+         EXPECT_FALSE(optimizer.IsOptimizing());
+         EXPECT_FALSE(obj.IsBeingRefined());
+         EXPECT_FALSE(child.IsBeingRefined());
+         EXPECT_EQ(obj.nbEnd, obj.nbBegin);
+         EXPECT_FALSE(ProcessHoldsOpen(optimizer.GetHistoryFileName()));
+         failing = false;
+         nbTrial = 600;
+         optimizer.Optimize(nbTrial, true, 0);
+         EXPECT_EQ(optimizer.GetTrial(), algorithm == GLOBAL_OPTIM_SIMULATED_ANNEALING ? 601 : 600);
+      }
+}
+
+TEST(GlobalOptimRunControl, ErrorWhileBeginningTheObjectsStillEndsThemAll)
+{
+   class FailingBegin : public QuadraticTestObj
+   {
+   public:
+      FailingBegin() : QuadraticTestObj("failing") {}
+      bool fail = false;
+      void BeginOptimization(bool allowApproximations, bool enableRestraints) override
+      {
+         QuadraticTestObj::BeginOptimization(allowApproximations, enableRestraints);
+         if (fail) throw 0;
+      }
+   };
+   QuadraticTestObj first("first");
+   FailingBegin second;
+   MonteCarloObj optimizer("Opt");
+   optimizer.AddRefinableObj(first);
+   optimizer.AddRefinableObj(second);
+   optimizer.AddGetCostFunctionValue(first, 0, 1);
+   second.fail = true;
+   long nbTrial = 300;
+   EXPECT_THROW(optimizer.Optimize(nbTrial, true, 0), int);
+   EXPECT_FALSE(first.IsBeingRefined());
+   EXPECT_FALSE(second.IsBeingRefined());
+   EXPECT_FALSE(optimizer.IsOptimizing());
+}
