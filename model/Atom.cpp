@@ -182,17 +182,7 @@ void Atom::InitRefParList()
    mClockScatterer.Click();
    DebugMessage(5, "Atom::InitRefParList()");
    ResetParList();
-   const char* const names[3] = {"x", "y", "z"};
-   RefParType* const types[3] = {gpRefParTypeTranslationAlongX, gpRefParTypeTranslationAlongY,
-                                 gpRefParTypeTranslationAlongZ};
-   for (int i = 0; i < 3; ++i)
-   {
-      // Periodic over one cell, not limited.
-      RefinablePar coordinate(names[i], mXYZ.rawData() + i, 0., 1., types[i],
-                              REFPAR_DERIV_STEP_ABSOLUTE, false, false, true, true, 1., 1.);
-      coordinate.AssignClock(mClockScatterer);
-      AddPar(coordinate);
-   }
+   AddTranslationParameters();
    if (IsDummy()) return;
    RefinablePar occupancy(GetName() + "occup", &mOccupancy, 0.01, 1., gpRefParTypeOccupancy,
                           REFPAR_DERIV_STEP_ABSOLUTE, true, true, true, false, 1., 1.);

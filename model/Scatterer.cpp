@@ -3,6 +3,7 @@
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "model/ColourTable.h"
+#include "refinable/RefinablePar.h"
 
 namespace Quilmore
 {
@@ -91,6 +92,20 @@ void Scatterer::SetCoordinate(REAL* coordinate, REAL value, const char* operatio
       throw QuilmoreException(std::string("Scatterer::") + operation + ": " + GetName() +
                               " has no parameter for this coordinate");
    GetPar(coordinate).MutateTo(value);
+}
+
+void Scatterer::AddTranslationParameters()
+{
+   const char* const names[3] = {"x", "y", "z"};
+   RefParType* const types[3] = {gpRefParTypeTranslationAlongX, gpRefParTypeTranslationAlongY,
+                                 gpRefParTypeTranslationAlongZ};
+   for (int i = 0; i < 3; ++i)
+   {
+      RefinablePar coordinate(names[i], mXYZ.rawData() + i, 0., 1., types[i],
+                              REFPAR_DERIV_STEP_ABSOLUTE, false, false, true, true, 1., 1.);
+      coordinate.AssignClock(mClockScatterer);
+      AddPar(coordinate);
+   }
 }
 
 void Scatterer::SetX(REAL x)

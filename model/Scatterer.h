@@ -75,6 +75,9 @@ protected:
    // Throws QuilmoreException naming the operation when the scatterer has no
    // parameter for the coordinate, else MutateTo.
    void SetCoordinate(REAL* coordinate, REAL value, const char* operation);
+   // Adds the parameters "x", "y", "z" of the position: periodic over one
+   // cell, not limited, on the scatterer clock.
+   void AddTranslationParameters();
 
    QuilVector<REAL> mXYZ; // fractions of the cell
    REAL mOccupancy;

@@ -57,11 +57,22 @@ const AtomDataNeutronRow* FindNeutronRowOfElement(const std::string& symbol)
    return neutron;
 }
 
+// The 5-Gaussian row of the symbol, or null. An ion of an element without a
+// fit ("Es3+") reaches the element's all-zero row by the prefix rule, which
+// only refuses such a row on an exact match: a row without a single
+// electron at s = 0 is no data either.
+const AtomDataGauss5Row* FindGauss5RowWithData(const std::string& symbol)
+{
+   const AtomDataGauss5Row* row = AtomDataFindGauss5(symbol.c_str(), 0);
+   if (row == nullptr || AtomDataGauss5Value(*row, 0.f) == 0.f) return nullptr;
+   return row;
+}
+
 // Every row Init needs, or the exception naming the first one missing.
 void CheckAtomicDataOf(const std::string& symbol)
 {
    if (AtomDataFindElement(symbol.c_str(), 0) == nullptr) ThrowMissingData(symbol, "element");
-   if (AtomDataFindGauss5(symbol.c_str(), 0) == nullptr)
+   if (FindGauss5RowWithData(symbol) == nullptr)
       ThrowMissingData(symbol, "X-ray form factor (5-Gaussian) coefficients");
    if (FindNeutronRowOfElement(symbol) == nullptr)
       ThrowMissingData(symbol, "neutron scattering length");
@@ -131,7 +142,7 @@ void ScatteringPowerAtom::Init(const std::string& name, const std::string& symbo
 void ScatteringPowerAtom::InitAtScattCoeffsWK95()
 {
    DebugMessage(3, "ScatteringPowerAtom::InitAtScattCoeffsWK95():" << mName);
-   const AtomDataGauss5Row* row = AtomDataFindGauss5(mSymbol.c_str(), 0);
+   const AtomDataGauss5Row* row = FindGauss5RowWithData(mSymbol);
    if (row == nullptr) ThrowMissingData(mSymbol, "X-ray form factor (5-Gaussian) coefficients");
    mClock.Click();
    DebugMessage(2, "ScatteringPowerAtom::InitAtScattCoeffsWK95():1");

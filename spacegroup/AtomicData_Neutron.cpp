@@ -7,7 +7,8 @@
 // sigma_a / (2 lambda) at lambda = 1.798 Angstrom.
 // Sources: python3-gemmi 0.5.7 (Neutron92) for the real part;
 // python3-periodictable 1.6.0 (nsf) for the absorption and for which
-// elements carry an imaginary part.
+// elements carry an imaginary part (with Eu and Dy, which Sears lists
+// with one too).
 #include "spacegroup/AtomicData.h"
 
 namespace Quilmore
@@ -76,10 +77,10 @@ const AtomDataNeutronRow gAtomDataNeutron[] = {
     {"Nd", 7.69f, 0.0f, 50.5f},
     {"Pm", 12.6f, 0.0f, 168.4f},
     {"Sm", 0.8f, -1.65f, 5922.0f},
-    {"Eu", 7.22f, 0.0f, 4530.0f},
+    {"Eu", 7.22f, -1.26f, 4530.0f},
     {"Gd", 6.5f, -13.82f, 49700.0f},
     {"Tb", 7.38f, 0.0f, 23.4f},
-    {"Dy", 16.9f, 0.0f, 994.0f},
+    {"Dy", 16.9f, -0.276f, 994.0f},
     {"Ho", 8.01f, 0.0f, 64.7f},
     {"Er", 7.79f, 0.0f, 159.0f},
     {"Tm", 7.07f, 0.0f, 100.0f},

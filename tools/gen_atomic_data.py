@@ -308,8 +308,14 @@ def write_tubes():
 
 # ----------------------------------------------------------------- neutrons
 
+# Sears lists a complex length for Eu (7.22 - 1.26i fm) and Dy
+# (16.9 - 0.276i fm) too, where periodictable keeps the real part alone;
+# sigma_a / (2 lambda) of its absorption gives his values.
+EXTRA_COMPLEX_LENGTHS = {'Eu', 'Dy'}
+
+
 def imaginary_length(element):
-    if not element.neutron.b_c_i:
+    if not element.neutron.b_c_i and element.symbol not in EXTRA_COMPLEX_LENGTHS:
         return '0'
     if element.symbol in FIXED_IMAGINARY_B:
         return FIXED_IMAGINARY_B[element.symbol]
@@ -343,7 +349,8 @@ def write_neutron():
         'sigma_a / (2 lambda) at lambda = 1.798 Angstrom.',
         'Sources: python3-gemmi %s (Neutron92) for the real part;' % gemmi.__version__,
         'python3-periodictable %s (nsf) for the absorption and for which' % version('periodictable'),
-        'elements carry an imaginary part.',
+        'elements carry an imaginary part (with Eu and Dy, which Sears lists',
+        'with one too).',
     ], body)
 
 

@@ -10,6 +10,7 @@
 
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
+#include "spacegroup/AtomicData.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestScatteringData.h"
@@ -186,8 +187,13 @@ TEST(ScatteringPowerAtom, ResonantTermsAtThePhotonEnergyOfTheWavelength)
       EXPECT_NEAR(power.GetResonantScattFactImag(data)(0, 0), c.fSecond, 1e-4f) << c.symbol;
       EXPECT_EQ(power.GetResonantScattFactReal(data).elementCount(), 1);
    }
-   // Beyond the table (41328 eV) both terms are 0.
+   // The energy handed to the anomalous table is 12398.4 / lambda eV.
    ScatteringPowerAtom copper("Cu", "Cu", 1.0f);
+   float tablePrime = 0, tableSecond = 0;
+   AtomDataAnomalousAt("Cu", 12398.4f / 1.54056f, tablePrime, tableSecond);
+   EXPECT_EQ(copper.GetResonantScattFactReal(data)(0, 0), tablePrime);
+   EXPECT_EQ(copper.GetResonantScattFactImag(data)(0, 0), tableSecond);
+   // Beyond the table (41328 eV) both terms are 0.
    const TestScatteringData hard = XRayData(0.3f);
    EXPECT_EQ(copper.GetResonantScattFactReal(hard)(0, 0), 0.f);
    EXPECT_EQ(copper.GetResonantScattFactImag(hard)(0, 0), 0.f);
@@ -220,14 +226,25 @@ TEST(ScatteringPowerAtom, SymbolWithoutDataIsRefusedAndChangesNothing)
    ScatteringPowerAtom power("Fe1", "Fe", 0.7f);
    const ScatteringPowerAtom& view = power; // reads that click no clock
    const RefinableObjClock clockBefore = view.GetClock();
-   // No row at all; an all-zero 5-Gaussian row; no neutron row; a neutron
-   // row only of another element (Np would get the length of N).
-   for (const char* symbol : {"X", "", "Es", "Am", "Np", "Xx"})
+   // The first table without a row for the symbol is named: no row at all;
+   // an all-zero 5-Gaussian row, reached exactly or, for an ion of an
+   // element without a fit, by prefix; no neutron row; a neutron row only of
+   // another element (Np would get the length of N).
+   struct Case
    {
+      const char* symbol;
+      const char* missing;
+   };
+   for (const Case& c :
+        {Case{"X", "no element"}, Case{"", "no element"}, Case{"Es", "no X-ray form factor"},
+         Case{"Es3+", "no X-ray form factor"}, Case{"Am", "no neutron"}, Case{"Np", "no neutron"},
+         Case{"Xx", "no element"}})
+   {
+      const std::string symbol = c.symbol;
       CaptureStdout console;
       EXPECT_THROW(power.Init("changed", symbol, 2.0f), QuilmoreException) << symbol;
-      EXPECT_NE(console.text().find(std::string("\"") + symbol + "\""), std::string::npos)
-          << console.text();
+      EXPECT_NE(console.text().find("\"" + symbol + "\""), std::string::npos) << console.text();
+      EXPECT_NE(console.text().find(c.missing), std::string::npos) << console.text();
       EXPECT_EQ(view.GetName(), "Fe1");
       EXPECT_EQ(view.GetSymbol(), "Fe");
       EXPECT_FLOAT_EQ(view.GetBiso(), 0.7f);

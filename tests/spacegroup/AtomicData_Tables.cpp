@@ -201,6 +201,8 @@ TEST(AtomicDataTables, NeutronLengthsOfSears)
    EXPECT_STREQ(gAtomDataNeutron[1].label, "D");
    EXPECT_STREQ(gAtomDataNeutron[84].label, "Th");
    EXPECT_STREQ(gAtomDataNeutron[85].label, "U");
+   // As printed by Sears, Neutron News 3 (1992) 26: complex lengths for the
+   // strong absorbers B, Cd, In, Sm, Eu, Gd, Dy.
    struct Case
    {
       const char* label;
@@ -209,7 +211,9 @@ TEST(AtomicDataTables, NeutronLengthsOfSears)
    for (const Case& c : {Case{"H", -3.739f, 0.f, 0.3326f}, Case{"D", 6.671f, 0.f, 0.000519f},
                          Case{"B", 5.3f, -0.213f, 767.f}, Case{"Gd", 6.5f, -13.82f, 49700.f},
                          Case{"Cd", 4.87f, -0.70f, 2520.f}, Case{"O", 5.803f, 0.f, 0.00019f},
-                         Case{"U", 8.417f, 0.f, 7.57f}})
+                         Case{"U", 8.417f, 0.f, 7.57f}, Case{"In", 4.065f, -0.0539f, 193.8f},
+                         Case{"Sm", 0.80f, -1.65f, 5922.f}, Case{"Eu", 7.22f, -1.26f, 4530.f},
+                         Case{"Dy", 16.9f, -0.276f, 994.f}})
    {
       const int index = IndexOf(gAtomDataNeutron, c.label);
       ASSERT_GE(index, 0) << c.label;
