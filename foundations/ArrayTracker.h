@@ -40,6 +40,27 @@ template <class T> void ReleaseCountedArray(T* storage, long n)
    delete[] storage;
    ArrayTrackerCountRelease(static_cast<std::uint64_t>(n) * sizeof(T));
 }
+// An array's storage of n elements released (counted) unless it is only
+// viewed, and the pointer cleared. Storage made with new T[0] is released
+// too, so a zero-length array that grows later leaks nothing.
+template <class T> void ReleaseOwnedCountedArray(T*& storage, long n, bool isReference)
+{
+   if (!isReference) ReleaseCountedArray(storage, n);
+   storage = nullptr;
+}
+// New storage of newCount elements holding the first min(oldCount, newCount)
+// elements of the old, which is released afterwards: the new storage is
+// counted before the old is released, so a new maximum can include both.
+template <class T>
+void ReallocateCountedArrayKeeping(T*& storage, long oldCount, long newCount, bool isReference)
+{
+   T* newStorage = AllocateCountedArray<T>(newCount);
+   const long nbKept = oldCount < newCount ? oldCount : newCount;
+   for (long i = 0; i < nbKept; ++i)
+      newStorage[i] = storage[i];
+   ReleaseOwnedCountedArray(storage, oldCount, isReference);
+   storage = newStorage;
+}
 
 // Array errors: write the message block (each line of it ends with an end
 // of line) on the console as one unit, then throw the int 0.

@@ -144,12 +144,7 @@ public:
       const long newCount =
           SetShape("QuilMatrix<T>::resizeKeep(rows,columns)", newRows, newColumns);
       if (newCount == count) return;
-      T* newElements = AllocateCounted(newCount);
-      const long nbKept = std::min(count, newCount);
-      for (long i = 0; i < nbKept; ++i)
-         newElements[i] = elements[i];
-      ReleaseOwnedStorage();
-      elements = newElements;
+      ReallocateCountedArrayKeeping(elements, count, newCount, isReference);
       count = newCount;
       isReference = false;
    }
@@ -210,13 +205,7 @@ public:
 
 private:
    static T* AllocateCounted(long n) { return AllocateCountedArray<T>(n); }
-   // Storage made with new T[0] is released too, so a zero-length array that
-   // grows later leaks nothing.
-   void ReleaseOwnedStorage()
-   {
-      if (!isReference) ReleaseCountedArray(elements, count);
-      elements = nullptr;
-   }
+   void ReleaseOwnedStorage() { ReleaseOwnedCountedArray(elements, count, isReference); }
    static void RefuseNegativeShape(const char* where, long newRows, long newColumns)
    {
       if (newRows < 0 || newColumns < 0) ThrowMatrixShapeError(where, newRows, newColumns);

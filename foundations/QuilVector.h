@@ -94,12 +94,7 @@ public:
    {
       if (n == count) return;
       RefuseNegativeCount("QuilVector<T>::resizeKeep(): Negative number of elements:", n);
-      T* newElements = AllocateCounted(n);
-      const long nbKept = std::min(count, n);
-      for (long i = 0; i < nbKept; ++i)
-         newElements[i] = elements[i];
-      ReleaseOwnedStorage();
-      elements = newElements;
+      ReallocateCountedArrayKeeping(elements, count, n, isReference);
       count = n;
       isReference = false;
    }
@@ -186,13 +181,7 @@ public:
 
 private:
    static T* AllocateCounted(long n) { return AllocateCountedArray<T>(n); }
-   // Storage made with new T[0] is released too, so a zero-length array that
-   // grows later leaks nothing.
-   void ReleaseOwnedStorage()
-   {
-      if (!isReference) ReleaseCountedArray(elements, count);
-      elements = nullptr;
-   }
+   void ReleaseOwnedStorage() { ReleaseOwnedCountedArray(elements, count, isReference); }
    static void RefuseNegativeCount(const char* message, long n)
    {
       if (n < 0) ThrowArrayIndexError(message, n);

@@ -3,6 +3,7 @@
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "foundations/UtcTime.h"
+#include "model/Crystal.h"            // the registry of crystals
 #include "refinable/GlobalOptimObj.h" // the registry of optimisation objects
 
 #include <atomic>
@@ -21,11 +22,18 @@ namespace
 // The elements of the top-level objects, each at indentation 1, in the order
 // that lets every reference by name point to an element written before it:
 // crystals, single-crystal data sets, powder patterns, optimisation objects.
-// Each top-level class adds the walk over its registry here when it arrives.
+// Each top-level class adds the walk over its registry here when it arrives
+// (single-crystal data sets and powder patterns go between the two).
+template <class T> void WriteEveryObjectOf(ObjRegistry<T>& registry, std::ostream& file)
+{
+   for (long i = 0; i < registry.GetNb(); ++i)
+      registry.GetObj(i).XMLOutput(file, 1);
+}
+
 void WriteTopLevelObjects(std::ostream& file)
 {
-   ObjRegistry<OptimizationObj>& optimizers = GetOptimizationObjRegistry();
-   for (long i = 0; i < optimizers.GetNb(); ++i) optimizers.GetObj(i).XMLOutput(file, 1);
+   WriteEveryObjectOf(GetCrystalRegistry(), file);
+   WriteEveryObjectOf(GetOptimizationObjRegistry(), file);
 }
 
 [[noreturn]] void RefuseSave(const std::string& fileName, const std::string& reason)

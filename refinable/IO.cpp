@@ -261,9 +261,10 @@ void WriteText(std::ostream& os, const std::string& text)
 }
 
 // The element's value text: everything up to the next "<", which is left
-// in the stream for the end tag. A text longer than any number is kept
-// only in part (it is not a number anyway). False when the input ends
-// first.
+// in the stream for the end tag. The blanks and line ends before it are
+// dropped (a hand-edited file may indent the value deeply); a text longer
+// than any number is kept only in part (it is not a number anyway). False
+// when the input ends first.
 bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
 {
    const std::string::size_type kMaxKeptLength = 128;
@@ -274,6 +275,7 @@ bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
       if (next == std::istream::traits_type::eof()) return false;
       if (std::istream::traits_type::to_char_type(next) == '<') return true;
       const char c = static_cast<char>(is.get());
+      if (text.empty() && IsBlankOrLineEnd(c)) continue;
       if (text.size() < kMaxKeptLength) text += c;
    }
 }

@@ -615,15 +615,22 @@ void MonteCarloObj::RunSimulatedAnnealing(RunState& run)
          if (!run.silent) WriteConsoleText("\n\nRefinement Stopped.\n");
          break;
       }
+      // The set that holds the parameters the next trial starts from: a due
+      // save must put them back, the best configuration after a return to
+      // it included.
+      long setOfNextStart = mLastParSetIndex;
       if (mMaxNbTrialSinceBest > 0 && run.trialsSinceBest > mMaxNbTrialSinceBest)
+      {
          ReturnToBestConfig(run);
+         setOfNextStart = mBestParSetIndex;
+      }
       if (mNbTrialRetry > 0 && mCurrentCost > mMinCostRetry && mTrial > mNbTrialRetry)
       {
          RetryAnnealing(run);
          continue;
       }
       ++run.trialsSinceBest;
-      SaveBestConfigIfDue(run, acceptCode, mLastParSetIndex);
+      SaveBestConfigIfDue(run, acceptCode, setOfNextStart);
    }
    EndAnnealing(run);
 }
@@ -1066,6 +1073,10 @@ void MonteCarloObj::EndTempering(RunState& run, TemperingWorlds& worlds)
       WriteConsoleLine(line.str());
       WriteElapsedTimeLine(run);
    }
+   // The best cost of the run is that of the configuration it ends on,
+   // found before a random restart or after it (the lines above show the
+   // cost of the last restart's best in parentheses).
+   if (keptBestWins) mBestCost = worlds.keptBestCost;
    UpdateDisplay();
 }
 

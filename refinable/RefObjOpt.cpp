@@ -44,7 +44,9 @@ void RefObjOpt::SetChoice(int choice)
       WriteConsoleLine(line.str());
       return;
    }
-   DebugMessage(5, "RefObjOpt::SetChoice()" << GetName() << " to " << mpChoiceNames[choice]);
+   DebugMessage(5, "RefObjOpt::SetChoice()"
+                       << GetName() << " to "
+                       << (mpChoiceNames != nullptr ? mpChoiceNames[choice] : std::string()));
    mChoice = choice;
    mClock.Click();
 }

@@ -601,11 +601,21 @@ const QuilVector<REAL>& RefinableObj::GetLSQWeight(unsigned int) const
 const QuilVector<REAL>& RefinableObj::GetLSQDeriv(unsigned int id, RefinablePar& parameter)
 {
    const REAL originalValue = parameter.GetValue();
-   parameter.Mutate(parameter.GetDerivStep());
-   mLSQDeriv = GetLSQCalc(id);
-   parameter.Mutate(-2 * parameter.GetDerivStep());
-   mLSQDeriv -= GetLSQCalc(id);
-   parameter.Mutate(parameter.GetDerivStep());
+   try
+   {
+      parameter.Mutate(parameter.GetDerivStep());
+      mLSQDeriv = GetLSQCalc(id);
+      parameter.Mutate(-2 * parameter.GetDerivStep());
+      mLSQDeriv -= GetLSQCalc(id);
+      parameter.Mutate(parameter.GetDerivStep());
+   }
+   catch (...)
+   {
+      // A calculation that fails (an object without least-squares
+      // functions) leaves the parameter where the caller had it.
+      parameter.MutateTo(originalValue);
+      throw;
+   }
    // At a limit the moves are clamped and do not cancel: put the value
    // back where it was.
    parameter.MutateTo(originalValue);

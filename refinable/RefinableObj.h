@@ -126,7 +126,8 @@ public:
    // Registers an option, a member of the derived class (once).
    void AddOption(RefObjOpt* option);
    long GetNbOption() const { return mOptionRegistry.GetNb(); }
-   // Option i; an index outside the options throws QuilmoreException.
+   // Option i; an index outside the options writes a line and throws the
+   // integer 0.
    RefObjOpt& GetOption(long i);
    const RefObjOpt& GetOption(long i) const;
    ObjRegistry<RefObjOpt>& GetOptionRegistry() { return mOptionRegistry; }
@@ -168,8 +169,8 @@ public:
    virtual const QuilVector<REAL>& GetLSQObs(unsigned int id) const;
    virtual const QuilVector<REAL>& GetLSQWeight(unsigned int id) const;
    // Central-difference derivative of GetLSQCalc(id) with respect to one
-   // parameter; the parameter's value is restored exactly afterwards. The
-   // result is valid until the next call.
+   // parameter; the parameter's value is restored exactly afterwards, also
+   // when GetLSQCalc throws. The result is valid until the next call.
    virtual const QuilVector<REAL>& GetLSQDeriv(unsigned int id, RefinablePar& parameter);
    // The object's XML element: the base writes and reads nothing.
    virtual void XMLOutput(std::ostream& os, int indent = 0) const;

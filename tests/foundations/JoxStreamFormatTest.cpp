@@ -60,6 +60,15 @@ TEST_F(Formatters, FormatFloatFlagsAndPrecisionStaySetButNotTheWidth)
    EXPECT_EQ(text.str(), "    1.5000 2.2500|3.0000");
 }
 
+TEST_F(Formatters, FormatFloatLeavesRightAdjustmentAndTheDecimalPointOnTheStream)
+{
+   std::ostringstream text;
+   text << FormatFloat(1.0f, 4, 0) << 3.0f << "|";
+   text.width(5);
+   text << "ab";
+   EXPECT_EQ(text.str(), "  1. 3.|   ab");
+}
+
 TEST_F(Formatters, FormatFloatIsFixedAndRightAdjustedWhateverTheStreamHeld)
 {
    std::ostringstream scientific;

@@ -288,11 +288,18 @@ TEST(InvertMatrix, ProductWithTheInverseIsTheIdentityOnRandomMatrices)
          matrix(i, i) += (entry(generator) < 0 ? -1.0f : 1.0f) * static_cast<REAL>(n);
       for (long i = n - 1; i > 0; --i)
          SwapRows(matrix, i, std::uniform_int_distribution<long>(0, i)(generator));
-      const QuilMatrix<REAL> product = matrix.product(InvertMatrix(matrix));
+      const QuilMatrix<REAL> inverse = InvertMatrix(matrix);
+      // A x A^-1 summed here in double precision, apart from the library's
+      // own product.
       for (long i = 0; i < n; ++i)
          for (long j = 0; j < n; ++j)
-            ASSERT_NEAR(product(i, j), i == j ? 1.0f : 0.0f, 1e-4f)
+         {
+            double element = 0;
+            for (long k = 0; k < n; ++k)
+               element += static_cast<double>(matrix(i, k)) * static_cast<double>(inverse(k, j));
+            ASSERT_NEAR(element, i == j ? 1.0 : 0.0, 1e-4)
                 << "trial " << trial << ", order " << n << ", element " << i << "," << j;
+         }
    }
 }
 

@@ -1,6 +1,7 @@
 #include "foundations/QuilmoreException.h"
 
 #include "support/CaptureStdout.h"
+#include "support/ErrorReportLines.h"
 #include "support/TempDir.h"
 #include "support/XmlCheck.h"
 
@@ -19,9 +20,9 @@ using QuilmoreTest::ScopedTempWorkingDir;
 
 namespace
 {
-const std::string kThrownLine = "LibQuil ++ exception thrown!!";
-const std::string kAttemptPrefix = "Attempting to save Quilmore++ environment to file:";
-const std::string kSorryLine = "Sorry, failed to save Quilmore++ environment";
+using QuilmoreTest::kEmergencySaveFailedLine;
+using QuilmoreTest::kEmergencySavePrefix;
+using QuilmoreTest::kExceptionThrownLine;
 
 // Throws and catches one QuilmoreException; the console lines it wrote.
 std::vector<std::string> LinesOfOneError(const std::string& message)
@@ -74,10 +75,10 @@ TEST(QuilmoreException, ReportsAndSavesTheEnvironment)
    const std::vector<std::string> lines = LinesOfOneError("x");
    const std::time_t after = std::time(nullptr);
    ASSERT_EQ(lines.size(), 3u);
-   EXPECT_EQ(lines[0], kThrownLine);
+   EXPECT_EQ(lines[0], kExceptionThrownLine);
    EXPECT_EQ(lines[1], "  Message: x");
-   ASSERT_EQ(lines[2].rfind(kAttemptPrefix, 0), 0u);
-   const std::string fileName = lines[2].substr(kAttemptPrefix.size());
+   ASSERT_EQ(lines[2].rfind(kEmergencySavePrefix, 0), 0u);
+   const std::string fileName = lines[2].substr(kEmergencySavePrefix.size());
    EXPECT_TRUE(
        std::regex_match(fileName, std::regex(R"(Quilmore\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.xml)")))
        << fileName;
@@ -96,7 +97,7 @@ TEST(QuilmoreException, EachErrorStartsItsOwnSave)
    {
       const std::vector<std::string> lines = LinesOfOneError("again");
       ASSERT_EQ(lines.size(), 3u);
-      EXPECT_EQ(lines[2].rfind(kAttemptPrefix, 0), 0u);
+      EXPECT_EQ(lines[2].rfind(kEmergencySavePrefix, 0), 0u);
    }
 }
 
@@ -107,13 +108,13 @@ TEST(QuilmoreException, FailedSaveIsReportedAndTheErrorStillPropagates)
    const std::vector<std::string> lines = LinesOfOneError("x");
    // The save's own error is re-entrant: only its two lines, no second save.
    ASSERT_EQ(lines.size(), 6u);
-   EXPECT_EQ(lines[0], kThrownLine);
+   EXPECT_EQ(lines[0], kExceptionThrownLine);
    EXPECT_EQ(lines[1], "  Message: x");
-   EXPECT_EQ(lines[2].rfind(kAttemptPrefix, 0), 0u);
-   EXPECT_EQ(lines[3], kThrownLine);
+   EXPECT_EQ(lines[2].rfind(kEmergencySavePrefix, 0), 0u);
+   EXPECT_EQ(lines[3], kExceptionThrownLine);
    EXPECT_EQ(lines[4].rfind("  Message: XMLQuilFileSaveGlobal(filename): could not save \"", 0),
              0u);
-   EXPECT_EQ(lines[5], kSorryLine);
+   EXPECT_EQ(lines[5], kEmergencySaveFailedLine);
    // No temporary file is left beside the blocked names.
    for (const std::string& entry : workingDir.entries())
       EXPECT_TRUE(std::filesystem::is_directory(entry)) << entry;
@@ -123,7 +124,7 @@ TEST(QuilmoreException, FailedSaveIsReportedAndTheErrorStillPropagates)
       std::filesystem::remove(entry);
    const std::vector<std::string> next = LinesOfOneError("y");
    ASSERT_EQ(next.size(), 3u);
-   EXPECT_EQ(next[2].rfind(kAttemptPrefix, 0), 0u);
+   EXPECT_EQ(next[2].rfind(kEmergencySavePrefix, 0), 0u);
 }
 
 TEST(QuilmoreException, ErrorsOfTwoThreadsKeepTheirLinesWhole)
@@ -150,9 +151,9 @@ TEST(QuilmoreException, ErrorsOfTwoThreadsKeepTheirLinesWhole)
    int nbMessages = 0;
    for (const std::string& line : console.linesWithoutTracker())
    {
-      const bool known = line == kThrownLine || line == "  Message: " + std::string(300, 'a') ||
-                         line == "  Message: " + std::string(300, 'b') ||
-                         line.rfind(kAttemptPrefix, 0) == 0;
+      const bool known =
+          line == kExceptionThrownLine || line == "  Message: " + std::string(300, 'a') ||
+          line == "  Message: " + std::string(300, 'b') || line.rfind(kEmergencySavePrefix, 0) == 0;
       EXPECT_TRUE(known) << line;
       nbMessages += line.rfind("  Message: ", 0) == 0;
    }

@@ -3,6 +3,7 @@
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "support/CaptureStdout.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/TempDir.h"
 #include "support/XmlCheck.h"
 
@@ -11,8 +12,8 @@
 #include <csignal>
 #include <ctime>
 #include <fstream>
-#include <locale>
 #include <regex>
+#include <sstream>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -43,27 +44,6 @@ void WriteFile(const std::string& fileName, const std::string& contents)
    std::ofstream file(fileName, std::ios::binary);
    file << contents;
 }
-
-// A numeric facet with a decimal comma and grouping, as a GUI toolkit or a
-// user's environment might install.
-class DecimalComma : public std::numpunct<char>
-{
-protected:
-   char do_decimal_point() const override { return ','; }
-   char do_thousands_sep() const override { return '.'; }
-   std::string do_grouping() const override { return "\3"; }
-};
-
-// Installs a global locale for the scope and restores the previous one.
-class ScopedGlobalLocale
-{
-public:
-   explicit ScopedGlobalLocale(const std::locale& locale) : previous(std::locale::global(locale)) {}
-   ~ScopedGlobalLocale() { std::locale::global(previous); }
-
-private:
-   std::locale previous;
-};
 
 // Limits the size of files this process may write, for the scope; writes
 // beyond it fail instead of raising SIGXFSZ.
@@ -190,7 +170,7 @@ TEST(XMLQuilFileSaveGlobal, DebugMessagesAtLevelFive)
 TEST(XMLQuilFileSaveGlobal, DecimalCommaLocaleChangesNothingTheLibraryWrites)
 {
    ScopedTempWorkingDir workingDir;
-   const ScopedGlobalLocale commaLocale(std::locale(std::locale::classic(), new DecimalComma));
+   const QuilmoreTest::ScopedDecimalCommaLocale commaLocale;
    {
       // The facet is in force for streams made now.
       std::ostringstream check;

@@ -287,29 +287,11 @@ TEST(GlobalOptimAnnealing, StopRequestEndsTheRunAfterTheCurrentTrial)
 // trial goes back to the last accepted configuration, not to the best.
 TEST(GlobalOptimAnnealing, ReturnToBestThenRejectedTrialRestoresTheLastAcceptedSet)
 {
-   // x moves by +1 at every trial; the cost is -x plus a penalty by trial:
-   // trials 1-3 are new bests (x = 3), trial 4 is accepted at an equal cost
-   // (x = 4, the last set), every later trial is refused.
-   StepTestObj obj("step");
    MonteCarloObj optimizer("SA");
-   std::vector<REAL> xOfTrial(20, -1);
-   ScriptedCostObj penalty("penalty",
-                           [&](long)
-                           {
-                              const long t = optimizer.GetTrial();
-                              if (optimizer.IsOptimizing() && t >= 1 && t < 20)
-                                 xOfTrial[static_cast<std::size_t>(t)] = obj.x;
-                              if (t <= 3) return 0.0f;
-                              return t == 4 ? 1.0f : 1e12f;
-                           });
-   optimizer.SetAlgorithmSimulAnnealing(ANNEALING_CONSTANT, 1, 1, ANNEALING_CONSTANT, 1, 1, 0, 0,
-                                        2);
-   RefineWithCostFunction(optimizer, obj);
-   optimizer.AddGetCostFunctionValue(penalty, 0, 1);
-   QuilSeedRandom(3);
-   long nbTrial = 8;
+   ReturnToBestScenario scenario(optimizer);
    CaptureStdout console;
-   optimizer.Optimize(nbTrial, false, -1e9f);
+   scenario.Run();
+   const std::vector<REAL>& xOfTrial = scenario.xOfTrial;
    ASSERT_EQ(xOfTrial[4], 4.0f);
    ASSERT_EQ(xOfTrial[5], 5.0f) << "trial 4 was not accepted with this seed";
    // Trials 5 and 6 are refused (back to x = 4); after trial 6 the run goes
@@ -323,7 +305,7 @@ TEST(GlobalOptimAnnealing, ReturnToBestThenRejectedTrialRestoresTheLastAcceptedS
    EXPECT_EQ(xOfTrial[7], 4.0f);
    EXPECT_EQ(xOfTrial[8], 5.0f);
    // The run ends on the best configuration.
-   EXPECT_EQ(obj.x, 3.0f);
+   EXPECT_EQ(scenario.obj.x, 3.0f);
    EXPECT_FLOAT_EQ(optimizer.GetBestCost(), -3.0f);
 }
 
@@ -379,4 +361,49 @@ TEST(GlobalOptimAnnealing, RunEndsOnTheOverallBestAcrossRetries)
    EXPECT_FLOAT_EQ(obj.QuadraticCost(), lowestCostSeen);
    EXPECT_FLOAT_EQ(optimizer.GetBestCost(), lowestCostSeen);
    EXPECT_LT(lowestCostSeen, 0.05f);
+}
+
+// The first k trials are accepted (each a new best), the others cost too
+// much to be. At trial 1 "Smart" sees no acceptance (temperature x 1.5,
+// amplitude x 0.5); at trial 301 it sees the ratio k / 300 of trials 1 to
+// 300, and a ratio equal to a threshold does not pass it.
+TEST(GlobalOptimAnnealing, SmartScheduleFollowsTheAcceptanceRatio)
+{
+   const SmartScheduleCase cases[] = {{0, 1.5, 0.5}, {29, 1.5, 0.5},  {30, 1, 1},
+                                      {90, 1, 1},    {91, 2. / 3, 2}, {300, 2. / 3, 2}};
+   const REAL tMax = 10, tMin = 0.001f, aMax = 100, aMin = 0.01f;
+   for (const SmartScheduleCase& c : cases)
+   {
+      SCOPED_TRACE(std::to_string(c.nbAccepted) + " accepted of 300");
+      MonteCarloObj optimizer("SA");
+      REAL temperatureAt1 = 0, amplitudeAt1 = 0, temperatureAt301 = 0, amplitudeAt301 = 0;
+      ScriptedCostObj obj("chosen acceptances",
+                          [&](long evaluation)
+                          {
+                             if (evaluation == 1) return 0.0f; // the starting configuration
+                             const long t = optimizer.GetTrial();
+                             if (t == 1)
+                             {
+                                temperatureAt1 = optimizer.GetTemperature();
+                                amplitudeAt1 = optimizer.GetMutationAmplitude();
+                             }
+                             if (t == 301)
+                             {
+                                temperatureAt301 = optimizer.GetTemperature();
+                                amplitudeAt301 = optimizer.GetMutationAmplitude();
+                             }
+                             return t <= c.nbAccepted ? static_cast<REAL>(-t) : 1e30f;
+                          });
+      UseAnnealing(optimizer, ANNEALING_SMART, tMax, tMin, aMax, aMin);
+      RefineWithCostFunction(optimizer, obj);
+      obj.nbEvaluation = 0;
+      QuilSeedRandom(23);
+      long nbTrial = 400;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      const double t0 = std::sqrt(tMin * double(tMax)), a0 = std::sqrt(aMin * double(aMax));
+      EXPECT_LT(Relative(temperatureAt1, t0 * 1.5), 1e-6);
+      EXPECT_LT(Relative(amplitudeAt1, a0 * 0.5), 1e-6);
+      EXPECT_LT(Relative(temperatureAt301, t0 * 1.5 * c.temperatureFactor), 1e-6);
+      EXPECT_LT(Relative(amplitudeAt301, a0 * 0.5 * c.amplitudeFactor), 1e-6);
+   }
 }

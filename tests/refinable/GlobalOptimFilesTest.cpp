@@ -246,3 +246,69 @@ TEST(GlobalOptimFiles, TemperingWorldKeepsItsAcceptedConfigurationAcrossASave)
       EXPECT_EQ(words[5], std::to_string(trial - 9)) << "trial " << trial;
    }
 }
+
+// With a save clock of 601 s per trial over the first 20 trials, the
+// interval saves come when more than the interval has passed since the last
+// save, counted in whole seconds: "Every 10mn" after each of trials 1 to 20,
+// "Every hour" after trials 6, 12 and 18 (3606 s apart), "Every day" never.
+// Every trial of this run is a new best of cost -t, so each file is named
+// after its trial's cost.
+TEST(GlobalOptimFiles, IntervalSavesComeAtTheirTimes)
+{
+   struct Case
+   {
+      int choice;
+      std::vector<int> savedTrials;
+   };
+   const Case cases[] = {{BEST_CONFIG_SAVE_10MN,
+                          {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+                         {BEST_CONFIG_SAVE_HOUR, {6, 12, 18}},
+                         {BEST_CONFIG_SAVE_DAY, {}}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE("choice " + std::to_string(c.choice));
+      ScopedTempWorkingDir workingDir;
+      StepTestObj obj("step"); // x + 1 at every move, cost -x
+      FastSaveClockMonteCarloObj optimizer("Timed");
+      UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
+      optimizer.GetSaveBestConfigOption().SetChoice(c.choice);
+      RefineWithCostFunction(optimizer, obj);
+      long nbTrial = 30;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      std::vector<std::string> expected;
+      for (const int trial : c.savedTrials)
+         expected.push_back("-Cost--" + std::to_string(trial) + ".000000.xml");
+      std::vector<std::string> found;
+      for (const std::string& file : SavedFiles(workingDir))
+      {
+         ASSERT_EQ(file.substr(0, 5), "Timed") << file;
+         const std::string::size_type cost = file.find("-Cost-");
+         ASSERT_NE(cost, std::string::npos) << file;
+         found.push_back(file.substr(cost));
+      }
+      std::sort(expected.begin(), expected.end());
+      std::sort(found.begin(), found.end());
+      EXPECT_EQ(found, expected);
+   }
+}
+
+// A due save after a return to the best configuration leaves the
+// parameters at the best: the next trial starts from there, as it does
+// without the save.
+TEST(GlobalOptimFiles, AnnealingSaveKeepsTheReturnToTheBest)
+{
+   ScopedTempWorkingDir workingDir;
+   FastSaveClockMonteCarloObj optimizer("Opt");
+   optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_10MN);
+   ReturnToBestScenario scenario(optimizer);
+   CaptureStdout console;
+   scenario.Run();
+   // Saves of one best configuration within one second share their name.
+   ASSERT_FALSE(SavedFiles(workingDir).empty());
+   ASSERT_EQ(scenario.xOfTrial[5], 5.0f) << "trial 4 was not accepted with this seed";
+   // Back to the best (x = 3) after trial 6: trial 7 moves to 4.
+   EXPECT_EQ(scenario.xOfTrial[6], 5.0f);
+   EXPECT_EQ(scenario.xOfTrial[7], 4.0f);
+   EXPECT_EQ(scenario.xOfTrial[8], 5.0f);
+   EXPECT_EQ(scenario.obj.x, 3.0f);
+}

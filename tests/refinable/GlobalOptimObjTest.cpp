@@ -420,3 +420,29 @@ TEST(GlobalOptimObj, PrintWritesTheXmlElementOnTheConsole)
    EXPECT_EQ(console.text(), element.str());
    EXPECT_EQ(console.lines().front(), "<GlobalOptimObj Name=\"Printed\">");
 }
+
+// A cost that rises at every evaluation never gives a new best: the window
+// is then refreshed only where a run's end says so (tempering: once;
+// annealing: never, its objects refresh theirs), and its trial count at
+// every 3000 trials.
+TEST(GlobalOptimObj, WindowRefreshesOfRunsWithoutANewBest)
+{
+   RecordingOptimizerPeerFactory factory;
+   ScopedOptimizerPeerFactory installed(factory);
+   for (const int algorithm : {GLOBAL_OPTIM_SIMULATED_ANNEALING, GLOBAL_OPTIM_PARALLEL_TEMPERING})
+   {
+      SCOPED_TRACE("algorithm " + std::to_string(algorithm));
+      MonteCarloObj optimizer("Opt");
+      optimizer.WXCreate(nullptr);
+      RecordingMonteCarloObjPeer& window = *factory.lastPeer;
+      ScriptedCostObj obj("rising", [](long evaluation) { return static_cast<REAL>(evaluation); });
+      RefineWithCostFunction(optimizer, obj);
+      optimizer.GetAlgorithmOption().SetChoice(algorithm);
+      long nbTrial = 6000;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, 0);
+      EXPECT_EQ(window.nbUpdate, algorithm == GLOBAL_OPTIM_PARALLEL_TEMPERING ? 1 : 0);
+      EXPECT_EQ(window.nbTrialCountUpdate, 2);
+      optimizer.WXDelete();
+   }
+}

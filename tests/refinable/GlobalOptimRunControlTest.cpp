@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -21,18 +22,23 @@ using namespace QuilmoreTest;
 
 namespace
 {
-// Asks for a stop from a second thread once the run is under way.
-void StopFromAnotherThread(MonteCarloObj& optimizer, long& nbTrial, long nbTrialAtStart)
+// Asks for a stop from a second thread once the run is under way (after
+// 1000 evaluations of the cost). The threads share only atomics: the
+// caller's count is read after the run.
+void StopFromAnotherThread(MonteCarloObj& optimizer, QuadraticTestObj& obj, long& nbTrial)
 {
+   std::atomic<long> nbEvaluation{0};
+   obj.onEvaluation = [&nbEvaluation](long) { ++nbEvaluation; };
    std::thread stopper(
-       [&optimizer, &nbTrial, nbTrialAtStart]
+       [&optimizer, &nbEvaluation]
        {
-          while (!optimizer.IsOptimizing() || nbTrial > nbTrialAtStart - 1000)
+          while (!optimizer.IsOptimizing() || nbEvaluation.load() < 1000)
              std::this_thread::sleep_for(std::chrono::microseconds(100));
           optimizer.StopAfterCycle();
        });
    optimizer.Optimize(nbTrial, true, 0);
    stopper.join();
+   obj.onEvaluation = nullptr;
 }
 
 // True if the process holds the file open (Linux: /proc/self/fd).
@@ -63,7 +69,7 @@ TEST(GlobalOptimRunControl, StopFromAnotherThreadEndsAnnealingWithinOneTrial)
    RefineWithCostFunction(optimizer, obj);
    const long nbTrialAtStart = 100000000;
    long nbTrial = nbTrialAtStart;
-   StopFromAnotherThread(optimizer, nbTrial, nbTrialAtStart);
+   StopFromAnotherThread(optimizer, obj, nbTrial);
    EXPECT_FALSE(optimizer.IsOptimizing());
    EXPECT_GT(nbTrial, 0);
    // The trial counter has passed the last trial made.
@@ -82,7 +88,7 @@ TEST(GlobalOptimRunControl, StopFromAnotherThreadEndsTemperingAtTheEndOfTheCycle
    const long nbTrialAtStart = 100000000;
    long nbTrial = nbTrialAtStart;
    CaptureStdout console;
-   StopFromAnotherThread(optimizer, nbTrial, nbTrialAtStart);
+   StopFromAnotherThread(optimizer, obj, nbTrial);
    EXPECT_FALSE(optimizer.IsOptimizing());
    EXPECT_EQ(optimizer.GetTrial() % 300, 0);
    EXPECT_EQ(optimizer.GetTrial(), nbTrialAtStart - nbTrial);

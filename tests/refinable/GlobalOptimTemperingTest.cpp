@@ -343,8 +343,14 @@ TEST(GlobalOptimTempering, KeptBestOfCostZeroIsRestoredAfterARandomRestart)
       const std::vector<std::string> lastBest = history.size() >= 2
                                                     ? SplitWords(history.back())
                                                     : std::vector<std::string>{"9999", "", "", ""};
+      // "Overall cost:" current "(" best of the last restart ")".
+      const std::vector<std::string> overall = LinesStartingWith(lines, "Overall cost:");
+      const std::string::size_type open =
+          overall.size() == 1 ? overall[0].find('(') : std::string::npos;
+      const bool restartEndsAboveZero =
+          open != std::string::npos && std::stod(overall[0].substr(open + 1)) > 0;
       const bool scenario =
-          lastBest[3] == "0" && std::stol(lastBest[0]) < 2000 && optimizer.GetBestCost() > 0.0f;
+          lastBest[3] == "0" && std::stol(lastBest[0]) < 2000 && restartEndsAboveZero;
       if (!scenario) continue;
       SCOPED_TRACE("seed " + std::to_string(seed));
       EXPECT_EQ(LinesStartingWith(
@@ -358,8 +364,111 @@ TEST(GlobalOptimTempering, KeptBestOfCostZeroIsRestoredAfterARandomRestart)
       // The end restores the kept best.
       EXPECT_EQ(box.GetCostFunctionValue(0), 0.0f);
       EXPECT_EQ(optimizer.GetCurrentCost(), 0.0f);
-      EXPECT_EQ(LinesStartingWith(lines, "Overall cost:0(").size(), 1u);
+      EXPECT_EQ(overall[0].substr(0, open + 1), "Overall cost:0(");
+      // The run reports the best it found, the kept one.
+      EXPECT_EQ(optimizer.GetBestCost(), 0.0f);
       return;
    }
    FAIL() << "no seed from 21 to 40 gives the scenario";
+}
+
+// A cost of -(t + 1) at trial t: every trial is a new best, so each one
+// writes its line and the report; trials are numbered from 0 and world i
+// makes trials 10 i to 10 i + 9 of the first cycle.
+TEST(GlobalOptimTempering, NewBestAndEndLinesAreExact)
+{
+   MonteCarloObj optimizer("PT");
+   ScriptedCostObj obj("falling",
+                       [&](long evaluation)
+                       {
+                          if (evaluation == 1) return 0.0f; // the starting configuration
+                          return static_cast<REAL>(-1 - optimizer.GetTrial());
+                       });
+   UseTempering(optimizer, ANNEALING_CONSTANT, 0.25f, 0.25f, ANNEALING_CONSTANT, 0.5f, 0.5f);
+   RefineWithCostFunction(optimizer, obj);
+   obj.nbEvaluation = 0;
+   long nbTrial = 300;
+   CaptureStdout console;
+   optimizer.Optimize(nbTrial, false, -1e9f);
+   const std::vector<std::string> lines = console.linesWithoutTracker();
+   ASSERT_EQ(lines.size(), 2u + 62u + 600u + 4u);
+   for (int trial : {0, 9, 10, 299})
+   {
+      const std::size_t line = static_cast<std::size_t>(64 + 2 * trial);
+      const std::string cost = std::to_string(-1 - trial);
+      EXPECT_EQ(lines[line], "->Trial :" + std::to_string(trial) +
+                                 " World=" + std::to_string(trial / 10) +
+                                 " Temp=0.25 Mutation Ampl.: 0.5 NEW Best Cost=" + cost);
+      EXPECT_EQ(lines[line + 1], "ScriptedCostObj:falling:Scripted=" + cost + ", weight=1");
+   }
+   // The report of the end, then the cost of the restored best
+   // configuration as the cost function now gives it (trial counter 300),
+   // and the best cost.
+   EXPECT_EQ(lines[664], "ScriptedCostObj:falling:Scripted=-301, weight=1");
+   EXPECT_EQ(lines[665], "ScriptedCostObj:falling:Scripted=-301, weight=1");
+   EXPECT_EQ(lines[666], "Overall cost:-301(-300)");
+   EXPECT_TRUE(std::regex_match(lines[667], std::regex("Elapsed time : [0-9]+\\.[0-9]{2} s\\.")))
+       << lines[667];
+}
+
+// Each world accepts a chosen number k of its 100 trials before the display
+// of trial 3000 (the first k of them, each a new best; the others cost too
+// much to be accepted). The "Smart" schedules then change its temperature
+// and amplitude by the factors of its ratio k / 100, the thresholds
+// themselves included (a ratio equal to a threshold does not pass it).
+TEST(GlobalOptimTempering, SmartSchedulesFollowEachWorldsAcceptanceRatio)
+{
+   const SmartScheduleCase cases[] = {
+       {0, 6, 0.5},     {1, 3, 0.5},     {3, 3, 0.5},     {4, 1.5, 0.5},   {9, 1.5, 0.5},
+       {10, 1, 1},      {30, 1, 1},      {31, 2. / 3, 2}, {80, 2. / 3, 2}, {81, 1. / 3, 2},
+       {95, 1. / 3, 2}, {96, 1. / 6, 2}, {100, 1. / 6, 2}};
+   // The worlds take the cases in turn.
+   auto caseOfWorld = [&cases](long world) -> const SmartScheduleCase&
+   { return cases[static_cast<std::size_t>(world) % (sizeof(cases) / sizeof(cases[0]))]; };
+
+   MonteCarloObj optimizer("PT");
+   std::vector<REAL> temperatureAfter(30, 0), amplitudeAfter(30, 0);
+   ScriptedCostObj obj("chosen acceptances",
+                       [&](long evaluation)
+                       {
+                          if (evaluation == 1) return 0.0f; // the starting configuration
+                          const long trial = optimizer.GetTrial();
+                          const long world = (trial / 10) % 30;
+                          if (trial >= 3000)
+                          {
+                             if (trial < 3300 && trial % 10 == 0)
+                             {
+                                temperatureAfter[static_cast<std::size_t>(world)] =
+                                    optimizer.GetTemperature();
+                                amplitudeAfter[static_cast<std::size_t>(world)] =
+                                    optimizer.GetMutationAmplitude();
+                             }
+                             return 1e30f;
+                          }
+                          const long trialOfWorld = (trial / 300) * 10 + trial % 10; // 0 to 99
+                          if (trialOfWorld < caseOfWorld(world).nbAccepted)
+                             return static_cast<REAL>(-1 - trial);
+                          return 1e30f;
+                       });
+   UseTempering(optimizer, ANNEALING_SMART, 10, 0.001f, ANNEALING_SMART, 100, 0.01f);
+   RefineWithCostFunction(optimizer, obj);
+   obj.nbEvaluation = 0;
+   QuilSeedRandom(17);
+   long nbTrial = 3300;
+   CaptureStdout console;
+   optimizer.Optimize(nbTrial, true, -1e9f);
+   const double startTemperature = std::sqrt(10 * double(0.001f));
+   const double startAmplitude = std::sqrt(100 * double(0.01f));
+   for (long world = 0; world < 30; ++world)
+   {
+      const SmartScheduleCase& expected = caseOfWorld(world);
+      SCOPED_TRACE("world " + std::to_string(world) + ", " + std::to_string(expected.nbAccepted) +
+                   " accepted");
+      EXPECT_LT(Relative(temperatureAfter[static_cast<std::size_t>(world)],
+                         startTemperature * expected.temperatureFactor),
+                1e-6);
+      EXPECT_LT(Relative(amplitudeAfter[static_cast<std::size_t>(world)],
+                         startAmplitude * expected.amplitudeFactor),
+                1e-6);
+   }
 }

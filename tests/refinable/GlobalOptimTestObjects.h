@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundations/General.h"
+#include "foundations/Random.h"
 #include "refinable/GlobalOptimObj.h"
 #include "refinable/RefinableObj.h"
 
@@ -268,6 +269,51 @@ inline void UseAnnealing(Quilmore::MonteCarloObj& optimizer, int schedule, REAL 
    optimizer.SetAlgorithmSimulAnnealing(schedule, temperatureMax, temperatureMin, schedule,
                                         amplitudeMax, amplitudeMin, 0, 0, 0);
 }
+
+// An annealing of 8 trials at constant temperature and amplitude 1 over a
+// StepTestObj (x + 1 per move, cost -x) and a penalty by trial: trials 1-3
+// are new bests (x = 3), trial 4 costs as much as the current one (x = 4)
+// and is accepted with the seed of Run, every later trial is refused; after
+// 2 trials without a new best the run goes back to the best configuration.
+// xOfTrial holds x as the cost of each trial sees it (index = trial).
+struct ReturnToBestScenario
+{
+   explicit ReturnToBestScenario(Quilmore::MonteCarloObj& runOptimizer) : optimizer(runOptimizer)
+   {
+      optimizer.SetAlgorithmSimulAnnealing(Quilmore::ANNEALING_CONSTANT, 1, 1,
+                                           Quilmore::ANNEALING_CONSTANT, 1, 1, 0, 0, 2);
+      RefineWithCostFunction(optimizer, obj);
+      optimizer.AddGetCostFunctionValue(penalty, 0, 1);
+   }
+   void Run()
+   {
+      Quilmore::QuilSeedRandom(3);
+      long nbTrial = 8;
+      optimizer.Optimize(nbTrial, false, -1e9f);
+   }
+
+   Quilmore::MonteCarloObj& optimizer;
+   StepTestObj obj{"step"};
+   std::vector<REAL> xOfTrial = std::vector<REAL>(20, -1);
+   ScriptedCostObj penalty{"penalty", [this](long)
+                           {
+                              const long t = optimizer.GetTrial();
+                              if (optimizer.IsOptimizing() && t >= 1 && t < 20)
+                                 xOfTrial[static_cast<std::size_t>(t)] = obj.x;
+                              if (t <= 3) return 0.0f;
+                              return t == 4 ? 1.0f : 1e12f;
+                           }};
+};
+
+// A case of the "Smart" schedules: of the trials a schedule update looks
+// back on, how many were accepted, and the factors the update then applies
+// to the temperature and to the amplitude.
+struct SmartScheduleCase
+{
+   long nbAccepted;
+   double temperatureFactor;
+   double amplitudeFactor;
+};
 
 // |value - reference| / |reference|.
 inline double Relative(double value, double reference)

@@ -209,7 +209,7 @@ void ExpectBisoSettings(const BisoOwner& owner, const BisoSettings& expected)
 struct ParReadCase
 {
    const char* label;
-   const char* element;
+   std::string element;
    BisoSettings expected;
 };
 
@@ -240,6 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A file of a later version may carry more attributes.
         ParReadCase{"MissingAndUnknownAttributes",
                     "<Par Name=\"Biso\" FromALaterVersion=\"7\">2.5</Par>",
+                    {false, true, 0.1f, 5.f, 2.5f}},
+        ParReadCase{"DeeplyIndentedValue",
+                    "<Par Name=\"Biso\">\n" + std::string(300, ' ') + "2.5\n</Par>",
                     {false, true, 0.1f, 5.f, 2.5f}},
         ParReadCase{"BlanksAndPlusSigns",
                     "<Par Refined=\" 0 \" Min=\"+0.2\" Max=\"4E0\" Name=\"Biso\">\n\t+2.5\n</Par>",

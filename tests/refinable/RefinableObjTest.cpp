@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "foundations/QuilmoreException.h"
 #include "foundations/Random.h"
+#include "refinable/IO.h"
 #include "refinable/RefinableObj.h"
 #include "support/ArrayErrorCheck.h"
 #include "support/CaptureStdout.h"
@@ -73,6 +75,20 @@ private:
    mutable QuilVector<REAL> mCalc;
 };
 
+// The example generator of the C standard (ISO C, 7.22.2), written out here
+// as the independent truth of the library's 15-bit generator: values 0 to
+// 32767, and the deviate u = value / 32767.
+struct CStandardRand
+{
+   std::uint32_t state;
+   explicit CStandardRand(std::uint32_t seed) : state(seed) {}
+   REAL NextUniform()
+   {
+      state = state * 1103515245u + 12345u;
+      return static_cast<REAL>((state / 65536u) % 32768u) / 32767.f;
+   }
+};
+
 // The convention of the model classes: the user registers as the used
 // object's client, and the used object becomes its sub-object, both at once.
 void Attach(RefinableObj& user, RefinableObj& used)
@@ -93,10 +109,13 @@ TEST(RefinableObj, NewObjectIsEmptyAndRegistered)
    EXPECT_EQ(obj->GetSubObjRegistry().GetName(), "Registry for sub-objects");
    EXPECT_EQ(obj->GetClientRegistry().GetName(), "Registry for Clients");
    EXPECT_NE(gRefinableObjRegistry.Find(*obj), -1);
+   gTopRefinableObjRegistry.Register(*obj);
    RefinableObj* address = obj.get();
    obj.reset();
    for (long i = 0; i < gRefinableObjRegistry.GetNb(); ++i)
       EXPECT_NE(&gRefinableObjRegistry.GetObj(i), address) << "a dead object stays listed";
+   for (long i = 0; i < gTopRefinableObjRegistry.GetNb(); ++i)
+      EXPECT_NE(&gTopRefinableObjRegistry.GetObj(i), address) << "a dead object stays listed";
    RefinableObj internal(true);
    EXPECT_EQ(gRefinableObjRegistry.Find(internal), -1);
    EXPECT_EQ(gRefinableObjRegistry.GetName(), "Global RefinableObj registry");
@@ -411,6 +430,54 @@ TEST(RefinableObj, GlobalOptRandomMoveStaysWithinStepTimesAmplitude)
    EXPECT_TRUE(obj.Clock() > stamp);
 }
 
+// Each free parameter moves by (u - 0.5) x (2 x step) x amplitude, one draw
+// per parameter in index order, and each starting value is min + u x (max -
+// min) or u x period.
+TEST(RefinableObj, RandomDrawsFollowTheFifteenBitGenerator)
+{
+   const unsigned int seed = QuilmoreTest::TestSeed("RandomDrawsFollowTheFifteenBitGenerator");
+   TestObj obj;
+   obj.Add("free a", 0, 0, 0, gpRefParTypeQuilmore, false);
+   obj.Add("fixed", 0, 0, 0, gpRefParTypeQuilmore, false, true);
+   obj.Add("free b", 10, 0, 0, gpRefParTypeQuilmore, false);
+   obj.GetPar(0).SetGlobalOptimStep(0.3f);
+   obj.GetPar(2).SetGlobalOptimStep(0.07f);
+   obj.PrepareForRefinement();
+   const REAL amplitude = 0.5f;
+   QuilSeedRandom(seed);
+   CStandardRand reference(seed);
+   for (int trial = 0; trial < 50; ++trial)
+   {
+      REAL expectedA = obj.Value(0);
+      REAL expectedB = obj.Value(2);
+      const REAL twoStepsA = 2 * 0.3f, twoStepsB = 2 * 0.07f;
+      expectedA += (reference.NextUniform() - 0.5f) * twoStepsA * amplitude;
+      expectedB += (reference.NextUniform() - 0.5f) * twoStepsB * amplitude;
+      obj.ClearRandomMoveFlag();
+      obj.GlobalOptRandomMove(amplitude);
+      ASSERT_EQ(obj.Value(0), expectedA) << "trial " << trial;
+      ASSERT_EQ(obj.Value(1), 0) << "trial " << trial;
+      ASSERT_EQ(obj.Value(2), expectedB) << "trial " << trial;
+   }
+
+   gRandomSeedPending = false;
+   TestObj start;
+   start.Add("limited", 3, 2, 4);
+   start.Add("periodic", 0, 0, 0, gpRefParTypeQuilmore, false, false, true, true, kTwoPi);
+   start.Add("neither", 7, 0, 0, gpRefParTypeQuilmore, false);
+   start.Add("limited again", 0.5f, -1, 1);
+   QuilSeedRandom(seed);
+   CStandardRand startReference(seed);
+   start.RandomizeConfiguration();
+   const REAL u0 = startReference.NextUniform();
+   const REAL u1 = startReference.NextUniform();
+   const REAL u2 = startReference.NextUniform(); // "neither" draws nothing
+   EXPECT_EQ(start.Value(0), 2 + u0 * (4 - 2));
+   EXPECT_EQ(start.Value(1), u1 * kTwoPi);
+   EXPECT_EQ(start.Value(2), 7);
+   EXPECT_EQ(start.Value(3), -1 + u2 * (1 - -1));
+}
+
 TEST(RefinableObj, GlobalOptRandomMoveOncePerTrialAndByType)
 {
    QuilSeedRandom(7);
@@ -456,6 +523,19 @@ TEST(RefinableObj, BaseHasNoCostOrLeastSquaresFunctions)
    EXPECT_THROW(obj.GetLSQWeight(0), QuilmoreException);
 }
 
+TEST(RefinableObj, BaseXMLElementWritesAndReadsNothing)
+{
+   TestObj obj("unsaved class");
+   obj.Add("x", 0.25f, 0, 1);
+   std::ostringstream os;
+   obj.XMLOutput(os, 2);
+   EXPECT_EQ(os.str(), "");
+   std::istringstream is("<Par Name=\"x\">0.75</Par>");
+   obj.XMLInput(is, XMLQuilTag("unsaved class"));
+   EXPECT_EQ(is.tellg(), 0) << "nothing is read from the stream";
+   EXPECT_EQ(obj.Value(0), 0.25f);
+}
+
 TEST(RefinableObj, LeastSquaresDerivativeByCentralDifferences)
 {
    LinearFit fit;
@@ -470,6 +550,14 @@ TEST(RefinableObj, LeastSquaresDerivativeByCentralDifferences)
    EXPECT_EQ(fit.Value(0), 100);
    fit.GetPar(0).SetIsFixed(true);
    EXPECT_EQ(fit.GetLSQDeriv(0, fit.GetPar(0))(0), 0) << "a fixed parameter does not move";
+   // An object without least-squares functions refuses, and the parameter
+   // stays where it was.
+   TestObj noFit;
+   noFit.Add("x", 0.25f, 0, 1);
+   QuilmoreTest::ScopedTempWorkingDir workingDir;
+   QuilmoreTest::CaptureStdout console;
+   EXPECT_THROW(noFit.GetLSQDeriv(0, noFit.GetPar(0)), QuilmoreException);
+   EXPECT_EQ(noFit.Value(0), 0.25f);
 }
 
 TEST(RefinableObj, GeneGroupNumbersEachOwnParameterInListOrder)

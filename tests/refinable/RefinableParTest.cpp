@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "refinable/RefinableObjClock.h"
 #include "refinable/RefinablePar.h"
