@@ -30,12 +30,12 @@ const BenchCrystal kP21c = {"P21/c", {9.5f, 10.5f, 15.0f, 90, 102, 90}};
 const BenchCrystal kP1bar = {"P-1", {11.0f, 12.0f, 14.0f, 85, 95, 100}};
 const BenchCrystal kFm3m = {"Fm-3m", {40.0f, 40.0f, 40.0f, 90, 90, 90}};
 
-std::unique_ptr<Crystal> MakeCrystal(const BenchCrystal &spec, int nbAtom)
+std::unique_ptr<Crystal> MakeCrystal(const BenchCrystal &setup, int nbAtom)
 {
    const REAL degree = static_cast<REAL>(M_PI / 180);
-   std::unique_ptr<Crystal> crystal(new Crystal(spec.cell[0], spec.cell[1], spec.cell[2],
-                                                spec.cell[3] * degree, spec.cell[4] * degree,
-                                                spec.cell[5] * degree, spec.symbol));
+   std::unique_ptr<Crystal> crystal(new Crystal(setup.cell[0], setup.cell[1], setup.cell[2],
+                                                setup.cell[3] * degree, setup.cell[4] * degree,
+                                                setup.cell[5] * degree, setup.symbol));
    auto *carbon = new ScatteringPowerAtom("C", "C", 1.0f);
    auto *oxygen = new ScatteringPowerAtom("O", "O", 1.0f);
    crystal->AddScatteringPower(carbon);
@@ -54,12 +54,12 @@ std::unique_ptr<Crystal> MakeCrystal(const BenchCrystal &spec, int nbAtom)
    return crystal;
 }
 
-void OneTrial(benchmark::State &state, const BenchCrystal &spec)
+void OneTrial(benchmark::State &state, const BenchCrystal &setup)
 {
    const int nbAtom = static_cast<int>(state.range(0));
    gDebugLevel = 11;
    QuilSeedRandom(1);
-   std::unique_ptr<Crystal> crystal = MakeCrystal(spec, nbAtom);
+   std::unique_ptr<Crystal> crystal = MakeCrystal(setup, nbAtom);
    for (auto _ : state)
    {
       crystal->ClearRandomMoveFlag();

@@ -102,6 +102,17 @@ bool IsRhombohedralGroupNumber(const long number)
           number == 166 || number == 167;
 }
 
+// Weight of a same-kind neighbour d A away in the occupancy correction: 1
+// up to the merge distance, then falling linearly to 0 at the overlap
+// distance. Up to the merge distance the weight is 1 without a division, so
+// that equal overlap and merge distances give 1 rather than 0/0.
+REAL NeighbourWeight(const REAL distance, const REAL overlapDist, const REAL mergeDist)
+{
+   const REAL excess = distance - mergeDist;
+   if (!(excess > 0)) return 1.0f;
+   return std::fabs((overlapDist - excess - mergeDist) / (overlapDist - mergeDist));
+}
+
 void ApplyMatrix(const QuilMatrix<REAL> &m, REAL &x, REAL &y, REAL &z)
 {
    const REAL *e = m.rawData();
@@ -483,7 +494,6 @@ void Crystal::CalcDynPopCorr(const REAL overlapDist, const REAL mergeDist) const
    const REAL *distance2 = mDistTable.GetSquaredDistances();
    const long *rowComponent = mDistTable.GetRowComponent();
    const REAL overlapDist2 = overlapDist * overlapDist;
-   const REAL weightScale = 1.0f / (overlapDist - mergeDist);
    for (long i = 0; i < nbComponent; ++i)
    {
       const long kind = mComponentKind[i];
@@ -500,8 +510,7 @@ void Crystal::CalcDynPopCorr(const REAL overlapDist, const REAL mergeDist) const
          const REAL d2 = distance2[j * nbComponent + i];
          if (!(d2 < overlapDist2)) continue;
          ++nbNeighbour;
-         const REAL excess = std::max(std::sqrt(d2) - mergeDist, REAL(0));
-         weightSum += std::fabs((overlapDist - excess - mergeDist) * weightScale);
+         weightSum += NeighbourWeight(std::sqrt(d2), overlapDist, mergeDist);
       }
       if (nbNeighbour == 0) ReportComponentWithoutNeighbour(i, overlapDist);
       // Without a weight to divide by, the component counts as a lone atom.
@@ -852,8 +861,10 @@ namespace
 // Written where a component has no scattering power (a dummy atom).
 const char *const kNoScatteringPowerName = "(none)";
 
-// Web address on the CIF's structure-solution line.
-const char *const kProgramWebAddress = "https://kem.quilmore.org";
+// The program named on the CIF's structure-solution line. Kem has no public
+// web address, so the line names the program alone rather than point
+// readers at an address that would lead nowhere.
+const char *const kProgramReference = "KEM";
 
 // A CIF data-block name: the crystal's name with its blanks replaced, so
 // that the block name stays one word.
@@ -955,7 +966,7 @@ void Crystal::OutputCIF(std::ostream &os) const
    DebugMessageEnter(5, "Crystal::OutputCIF()");
    InitMatrices();
    os << "data_" << CIFDataBlockName(GetName()) << std::endl;
-   os << "_computing_structure_solution     'KEM " << kProgramWebAddress << "'" << std::endl
+   os << "_computing_structure_solution     '" << kProgramReference << "'" << std::endl
       << std::endl;
    os << "loop_" << std::endl
       << "    _atom_type_symbol" << std::endl

@@ -41,7 +41,10 @@ struct DistanceTableInput
 // and at most one subtraction. When the asymmetric unit is small it keeps
 // only the copies within a margin of it, and measures from a reference
 // copy of each component that lies inside it: every pair closer than the
-// margin is then found once per copy.
+// margin is then found once per copy. The nearest image is taken per
+// coordinate, which is the shortest one for every distance below half the
+// spacing of the cell's lattice planes; in a thinner cell an oblique pair may
+// have a shorter image one cell over.
 //
 // The work arrays grow to the largest size asked and are then reused, so a
 // rebuild on every optimisation trial allocates nothing once warm.

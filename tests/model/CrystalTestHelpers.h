@@ -4,17 +4,18 @@
 // Small builders for the crystal tests: a crystal of atoms in a few lines.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <iostream>
-#include <random>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "model/Atom.h"
 #include "foundations/QuilmoreException.h"
 #include "model/Crystal.h"
+#include "model/DistanceTable.h"
 #include "model/ScatteringPowerAtom.h"
+#include "support/TestSeed.h"  // TestSeed: printed, and replayed from QUILMORE_TEST_SEED
 
 namespace QuilmoreTest
 {
@@ -87,6 +88,48 @@ inline std::vector<double> CopyDistances(const Quilmore::Crystal &crystal, long 
    return distances;
 }
 
+// Checks that two lists of distances (A) agree below a limit: every
+// distance of the brute force below limit - tolerance is in the table within
+// the tolerance, and every distance of the table below that is in the brute
+// force. The margin keeps rounding at the limit from moving a pair in or out.
+inline void ExpectSameDistancesBelow(std::vector<double> bruteForce, std::vector<double> table,
+                                     double limit, double tolerance)
+{
+   const double inner = limit - tolerance;
+   std::sort(bruteForce.begin(), bruteForce.end());
+   std::sort(table.begin(), table.end());
+   auto below = [](const std::vector<double> &distances, double bound) {
+      return std::vector<double>(distances.begin(),
+                                 std::lower_bound(distances.begin(), distances.end(), bound));
+   };
+   const std::vector<double> expected = below(bruteForce, inner);
+   const std::vector<double> found = below(table, limit);
+   size_t f = 0;
+   for (const double d : expected)
+   {
+      while (f < found.size() && found[f] < d - tolerance) ++f;
+      ASSERT_LT(f, found.size()) << "missing distance " << d;
+      EXPECT_NEAR(found[f], d, tolerance);
+      ++f;
+   }
+   for (const double d : found)
+      if (d < inner - tolerance)
+         EXPECT_TRUE(std::any_of(bruteForce.begin(), bruteForce.end(),
+                                 [&](double e) { return std::fabs(e - d) < tolerance; }))
+            << "distance " << d << " not found by brute force";
+}
+
+// The distances (A) of the crystal's current distance table from component
+// i to the retained copies of component c.
+inline std::vector<double> TableDistances(const Quilmore::DistanceTable &table, long i, long c)
+{
+   std::vector<double> distances;
+   for (long j = 0; j < table.GetNbRow(); ++j)
+      if (table.GetRowComponent()[j] == c)
+         distances.push_back(std::sqrt(table.GetSquaredDistance(j, i)));
+   return distances;
+}
+
 inline Quilmore::ScatteringPowerAtom *AddPower(Quilmore::Crystal &crystal, const std::string &name,
                                                const std::string &symbol, double biso = 1.0)
 {
@@ -105,16 +148,6 @@ inline Quilmore::Atom *AddAtom(Quilmore::Crystal &crystal, Quilmore::ScatteringP
    return atom;
 }
 
-// The seed of a randomised test: QUILMORE_TEST_SEED replays a failure.
-inline unsigned int TestSeed(const char *testName)
-{
-   const char *text = std::getenv("QUILMORE_TEST_SEED");
-   const unsigned int seed = text != nullptr
-                                ? static_cast<unsigned int>(std::strtoul(text, nullptr, 10))
-                                : std::random_device{}();
-   std::cout << testName << " seed (QUILMORE_TEST_SEED): " << seed << std::endl;
-   return seed;
-}
 } // namespace QuilmoreTest
 
 #endif

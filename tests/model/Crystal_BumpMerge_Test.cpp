@@ -44,6 +44,21 @@ TEST(CrystalBumpMerge, NoDistanceSetCostsNothing)
    EXPECT_EQ(pair.crystal->GetBumpMergeDistanceTable().elementCount(), 0);
 }
 
+TEST(CrystalBumpMerge, ACrystalWithoutComponentsCostsNothing)
+{
+   // Distances set but nothing to bump: 0, not 0/0.
+   Crystal crystal;
+   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
+   crystal.SetBumpMergeDistance(*oxygen, *oxygen, 1.5f);
+   EXPECT_EQ(crystal.GetBumpMergeCostFunction(), 0);
+   // And once the last atom has gone again.
+   Atom *atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
+   crystal.SetBumpMergeDistance(*oxygen, *oxygen, 1.5f, false);
+   EXPECT_NEAR(crystal.GetBumpMergeCostFunction(), 1.0, 1e-6);  // itself, no merging
+   crystal.RemoveScatterer(atom);
+   EXPECT_EQ(crystal.GetBumpMergeCostFunction(), 0);
+}
+
 TEST(CrystalBumpMerge, UnlikeKindsAtHalfTheDistanceOrCloserAddOneFromEachSide)
 {
    for (const double d : {0.0, 0.3, 0.75})

@@ -1,10 +1,14 @@
 // The crystal's cell: ties by space group, the stored values, the metric
 // matrices and the four conversions.
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "foundations/Debug.h"
 #include "model/Crystal.h"
+#include "support/CaptureStdout.h"
 #include "support/TempDir.h"
 #include "tests/model/CrystalTestHelpers.h"
 
@@ -14,7 +18,80 @@ using namespace QuilmoreTest;
 namespace
 {
 RefinablePar &CellPar(Crystal &crystal, int i) { return crystal.GetPar(static_cast<long>(i)); }
+
+// A setting of each crystal system, its unique axis where it has one, and
+// the cell a crystallographer reads from the stored 5, 6, 7 A, 80, 95, 110
+// degrees: the free values kept, the others tied as the system demands.
+struct SystemCase
+{
+   const char *symbol;
+   double tied[6];  // A and degrees
+   bool used[6];
+};
+
+const SystemCase kSystemCases[] = {
+   {"P -1", {5, 6, 7, 80, 95, 110}, {1, 1, 1, 1, 1, 1}},
+   {"P 2 1 1", {5, 6, 7, 80, 90, 90}, {1, 1, 1, 1, 0, 0}},   // unique axis a
+   {"C 1 2/c 1", {5, 6, 7, 90, 95, 90}, {1, 1, 1, 0, 1, 0}}, // unique axis b
+   {"P 1 1 2", {5, 6, 7, 90, 90, 110}, {1, 1, 1, 0, 0, 1}},   // unique axis c
+   {"P n m a", {5, 6, 7, 90, 90, 90}, {1, 1, 1, 0, 0, 0}},
+   {"P 4/m m m", {5, 5, 7, 90, 90, 90}, {1, 0, 1, 0, 0, 0}},
+   {"P -3", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
+   {"R -3 m:H", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
+   {"R -3 m:R", {5, 5, 5, 80, 80, 80}, {1, 0, 0, 1, 0, 0}},
+   {"P 63/m m c", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
+   {"I a -3 d", {5, 5, 5, 90, 90, 90}, {1, 0, 0, 0, 0, 0}},
+};
+
+// How often the matrices were built while f ran.
+template <class F> long CountMatrixBuilds(F f)
+{
+   const int savedLevel = gDebugLevel;
+   CaptureStdout console;
+   gDebugLevel = 5;
+   f();
+   gDebugLevel = savedLevel;
+   const std::string text = console.text();
+   const std::string mark = "Crystal::InitMatrices() for crystal";
+   long count = 0;
+   for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++count;
+   return count;
+}
 } // namespace
+
+TEST(CrystalCell, EveryCrystalSystemReadsTheTiedCellAndFreesTheRightParameters)
+{
+   for (const SystemCase &system : kSystemCases)
+   {
+      SCOPED_TRACE(system.symbol);
+      std::unique_ptr<Crystal> crystal(NewCrystal(5, 6, 7, 80, 95, 110, system.symbol));
+      for (int i = 0; i < 6; ++i)
+      {
+         const double expected = i < 3 ? system.tied[i] : Radians(system.tied[i]);
+         EXPECT_NEAR(crystal->LatticePar(i), expected, 1e-6) << "parameter " << i;
+         EXPECT_EQ(CellPar(*crystal, i).IsUsed(), system.used[i]) << "parameter " << i;
+      }
+      // The matrices are those of the tied cell: their determinant is the
+      // volume a crystallographer computes from it,
+      // V = abc sqrt(1 - cos2a - cos2b - cos2g + 2 cosa cosb cosg).
+      const double ca = std::cos(Radians(system.tied[3])), cb = std::cos(Radians(system.tied[4])),
+                   cg = std::cos(Radians(system.tied[5]));
+      const double volume = system.tied[0] * system.tied[1] * system.tied[2] *
+                            std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+      REAL m[3][3];
+      for (int col = 0; col < 3; ++col)
+      {
+         REAL axis[3] = {0, 0, 0};
+         axis[col] = 1;
+         crystal->FracToOrth(axis[0], axis[1], axis[2]);
+         for (int row = 0; row < 3; ++row) m[row][col] = axis[row];
+      }
+      const double determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                                 m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                                 m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+      EXPECT_NEAR(determinant, volume, 1e-4 * volume);
+   }
+}
 
 TEST(CrystalCell, CubicGroupTiesOnReadingAndWritesTheTiesOnUpdate)
 {
@@ -167,10 +244,18 @@ TEST(CrystalCell, MatricesAreRebuiltOnlyWhenTheCellChanges)
 {
    Crystal crystal(10, 10, 10, Radians(90), Radians(90), Radians(90), "P1");
    crystal.InitMatrices();
-   const REAL *before = crystal.GetBMatrix().rawData();
-   const REAL b00 = before[0];
-   crystal.InitMatrices();
-   EXPECT_EQ(crystal.GetBMatrix().rawData()[0], b00);
+   EXPECT_EQ(CountMatrixBuilds([&] { crystal.InitMatrices(); }), 0);
+   EXPECT_EQ(CountMatrixBuilds([&] {
+                REAL x = 0.5f, y = 0.5f, z = 0.5f;
+                crystal.FracToOrth(x, y, z);
+                crystal.MillerToOrth(x, y, z);
+             }),
+             0);
+   EXPECT_EQ(CountMatrixBuilds([&] {
+                CellPar(crystal, 1).SetValue(12);
+                crystal.InitMatrices();
+             }),
+             1);
    // A change of a cell parameter clicks the lattice clock.
    const RefinableObjClock clockBefore = crystal.GetClockLatticePar();
    CellPar(crystal, 0).SetValue(20);

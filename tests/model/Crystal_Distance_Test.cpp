@@ -53,6 +53,21 @@ void FillRandomAtoms(Crystal &crystal, std::mt19937 &random, int nbAtom)
    AddAtom(crystal, oxygen, 0, 0, 0, "S");
 }
 
+// Every distance below the limit from each component to the copies of each
+// component, in the table that the minimum-distance table was formed from.
+void ExpectDistanceTableMatchesBruteForce(const Crystal &crystal)
+{
+   const long n = crystal.GetScatteringComponentList().GetNbComponent();
+   for (long i = 0; i < n; ++i)
+      for (long c = 0; c < n; ++c)
+      {
+         SCOPED_TRACE(::testing::Message() << "component " << i << " to copies of " << c);
+         ExpectSameDistancesBelow(CopyDistances(crystal, i, c),
+                                  TableDistances(crystal.GetDistanceTable(), i, c), kLimit,
+                                  kTolerance);
+      }
+}
+
 void ExpectMinDistancesMatchBruteForce(const Crystal &crystal)
 {
    const double minDistance = 0.05;
@@ -66,6 +81,7 @@ void ExpectMinDistancesMatchBruteForce(const Crystal &crystal)
          if (expected == 0 || expected > kLimit - kTolerance) continue;
          EXPECT_NEAR(table(i, c), expected, kTolerance) << "pair " << i << "," << c;
       }
+   ExpectDistanceTableMatchesBruteForce(crystal);
 }
 } // namespace
 

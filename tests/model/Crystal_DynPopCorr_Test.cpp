@@ -151,32 +151,36 @@ struct SpecialPositionCase
    const char *symbol;
    double cell[6];
    double xyz[3];
+   // Wyckoff position and its multiplicity, and the multiplicity of the
+   // general position, as International Tables Volume A lists them.
    const char *site;
+   int siteMultiplicity;
+   int generalMultiplicity;
 };
 
 // Cells large enough that no copy of an atom lies within 1 A of another
 // except where symmetry puts them on the same spot.
 const SpecialPositionCase kSpecialPositions[] = {
-   {"P-1", {10, 11, 12, 80, 95, 100}, {0, 0, 0}, "inversion centre"},
-   {"P-1", {10, 11, 12, 80, 95, 100}, {0.5, 0, 0.5}, "inversion centre"},
-   {"P-1", {10, 11, 12, 80, 95, 100}, {0.21, 0.32, 0.13}, "general"},
-   {"P2", {10, 11, 12, 90, 105, 90}, {0, 0.3, 0}, "2-fold axis"},
-   {"P2", {10, 11, 12, 90, 105, 90}, {0.5, 0.7, 0.5}, "2-fold axis"},
-   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0, 0.3}, "mirror"},
-   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.5, 0.7}, "mirror"},
-   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.7}, "general"},
-   {"P21/c", {10, 11, 12, 90, 105, 90}, {0, 0, 0}, "inversion centre"},
-   {"P21/c", {10, 11, 12, 90, 105, 90}, {0.5, 0, 0.5}, "inversion centre"},
-   {"P21/c", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.1}, "general"},
-   {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0.2}, "3-fold axis"},
-   {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0}, "-3 at the origin"},
-   {"R-3", {12, 12, 9, 90, 90, 120}, {0.5, 0, 0}, "inversion centre"},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0, 0}, "m-3m"},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.25, 0.25, 0.25}, "-43m"},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.2, 0, 0}, "4m.m"},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.15, 0.15, 0.15}, ".3m"},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0.11, 0.23}, "m.."},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.07, 0.25, 0.16}, "general"},
+   {"P-1", {10, 11, 12, 80, 95, 100}, {0, 0, 0}, "1a -1", 1, 2},
+   {"P-1", {10, 11, 12, 80, 95, 100}, {0.5, 0, 0.5}, "1f -1", 1, 2},
+   {"P-1", {10, 11, 12, 80, 95, 100}, {0.21, 0.32, 0.13}, "2i general", 2, 2},
+   {"P2", {10, 11, 12, 90, 105, 90}, {0, 0.3, 0}, "1a 2", 1, 2},
+   {"P2", {10, 11, 12, 90, 105, 90}, {0.5, 0.7, 0.5}, "1d 2", 1, 2},
+   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0, 0.3}, "1a m", 1, 2},
+   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.5, 0.7}, "1b m", 1, 2},
+   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.7}, "2c general", 2, 2},
+   {"P21/c", {10, 11, 12, 90, 105, 90}, {0, 0, 0}, "2a -1", 2, 4},
+   {"P21/c", {10, 11, 12, 90, 105, 90}, {0.5, 0, 0.5}, "2d -1", 2, 4},
+   {"P21/c", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.1}, "4e general", 4, 4},
+   {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0.2}, "6c 3", 6, 18},
+   {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0}, "3a -3", 3, 18},
+   {"R-3", {12, 12, 9, 90, 90, 120}, {0.5, 0, 0}, "9e -1", 9, 18},
+   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0, 0}, "4a m-3m", 4, 192},
+   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.25, 0.25, 0.25}, "8c -43m", 8, 192},
+   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.2, 0, 0}, "24e 4m.m", 24, 192},
+   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.15, 0.15, 0.15}, "32f .3m", 32, 192},
+   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0.11, 0.23}, "96j m..", 96, 192},
+   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.07, 0.25, 0.16}, "192l general", 192, 192},
 };
 } // namespace
 
@@ -191,14 +195,10 @@ TEST(CrystalDynPopCorr, AnAtomOnAPositionOfMultiplicityMOverKGetsOneOverK)
                                                   site.symbol));
       AddAtom(*crystal, AddPower(*crystal, "Na", "Na"), site.xyz[0], site.xyz[1], site.xyz[2],
               "Na1");
-      // The multiplicity from the space group: its distinct copies.
-      const SpaceGroup &group = crystal->GetSpaceGroup();
-      const long nbPosition = group.GetNbSymmetrics(false, false);
-      const long multiplicity =
-         group.GetAllSymmetrics(static_cast<REAL>(site.xyz[0]), static_cast<REAL>(site.xyz[1]),
-                                static_cast<REAL>(site.xyz[2]), false, false, true)
-            .rowCount();
-      EXPECT_NEAR(Correction(*crystal, 0), static_cast<double>(multiplicity) / nbPosition, 1e-5);
+      // m/k copies of the general position's m coincide k at a time.
+      ASSERT_EQ(crystal->GetSpaceGroup().GetNbSymmetrics(false, false), site.generalMultiplicity);
+      EXPECT_NEAR(Correction(*crystal, 0),
+                  static_cast<double>(site.siteMultiplicity) / site.generalMultiplicity, 1e-5);
    }
 }
 
@@ -235,4 +235,17 @@ TEST(CrystalDynPopCorr, AComponentWithoutNeighbourIsReportedAndCountsAsOne)
    EXPECT_NE(console.find("    0.0000 \n"), std::string::npos) << console;
    EXPECT_NE(console.find("0 0\n"), std::string::npos) << console;
    EXPECT_EQ(crystal->GetScatteringComponentList()(0).mDynPopCorr, 1.0f);
+}
+
+TEST(CrystalDynPopCorr, EqualNeighbourAndMergeDistancesWeighEveryNeighbourOne)
+{
+   // With no fall-off range every neighbour closer than the common distance
+   // counts fully: the inverted copy at the origin halves the atom.
+   std::unique_ptr<Crystal> crystal(NewCrystal(10, 11, 12, 90, 90, 90, "P-1"));
+   AddAtom(*crystal, AddPower(*crystal, "O", "O"), 0, 0, 0, "O1");
+   crystal->GetScatteringComponentList();
+   crystal->ResetDynPopCorr();
+   crystal->CalcDynPopCorr(0.5f, 0.5f);
+   const REAL correction = crystal->GetScatteringComponentList()(0).mDynPopCorr;
+   EXPECT_FLOAT_EQ(correction, 0.5f);
 }

@@ -1,6 +1,9 @@
 // The crystal's random move (with the swap of two scatterers), gene groups
 // and start of an optimisation.
 #include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,14 +94,52 @@ TEST(CrystalRandomMove, ASwapDrawExchangesTheTwoChosenScatterersExactly)
 
 TEST(CrystalRandomMove, TheSecondScattererIsAnyOtherOne)
 {
-   // With three scatterers, i = 2 and an offset draw of 1 give
-   // j = (2 + 1 + 1) mod 3 = 1.
-   const long nbScatterer = 3;
-   const long i = 2, offsetDraw = 1;
-   EXPECT_EQ((i + offsetDraw % (nbScatterer - 1) + 1) % nbScatterer, 1);
-   for (long first = 0; first < nbScatterer; ++first)
-      for (long draw = 0; draw < nbScatterer - 1; ++draw)
-         EXPECT_NE((first + draw % (nbScatterer - 1) + 1) % nbScatterer, first);
+   // With three scatterers, draws that give i = 2 and an offset of 1 swap
+   // scatterer 2 with scatterer (2 + 1 + 1) mod 3 = 1; scatterer 0 stays.
+   unsigned int seed = 1;
+   for (;; ++seed)
+   {
+      QuilSeedRandom(seed);
+      const bool swapDraw = QuilRand() / static_cast<REAL>(QUIL_RAND_MAX) < 0.02f;
+      const int firstDraw = QuilRand();
+      const int offsetDraw = QuilRand();
+      if (swapDraw && firstDraw % 3 == 2 && offsetDraw % 2 == 1) break;
+   }
+   auto crystal = CrystalWithAtoms(3);
+   const Position before[3] = {PositionOf(crystal->GetScatterer(0)),
+                               PositionOf(crystal->GetScatterer(1)),
+                               PositionOf(crystal->GetScatterer(2))};
+   QuilSeedRandom(seed);
+   crystal->ClearRandomMoveFlag();
+   crystal->GlobalOptRandomMove(1.0f);
+   EXPECT_TRUE(SamePosition(PositionOf(crystal->GetScatterer(2)), before[1]));
+   EXPECT_TRUE(SamePosition(PositionOf(crystal->GetScatterer(1)), before[2]));
+   EXPECT_TRUE(SamePosition(PositionOf(crystal->GetScatterer(0)), before[0]));
+}
+
+TEST(CrystalRandomMove, SwapsChooseEveryPairOfScatterers)
+{
+   // Over many swap trials of four scatterers, each of the six pairs comes
+   // up (each has probability 1/6 per swap).
+   auto crystal = CrystalWithAtoms(4);
+   std::set<std::pair<long, long>> pairsSeen;
+   QuilSeedRandom(TestSeed("CrystalRandomMove pairs"));
+   for (int trial = 0; trial < 20000 && pairsSeen.size() < 6; ++trial)
+   {
+      Position before[4];
+      for (long k = 0; k < 4; ++k) before[k] = PositionOf(crystal->GetScatterer(k));
+      // Amplitude 0: an ordinary move changes nothing, so only swaps show.
+      crystal->ClearRandomMoveFlag();
+      crystal->GlobalOptRandomMove(0.0f);
+      std::vector<long> moved;
+      for (long k = 0; k < 4; ++k)
+         if (!SamePosition(PositionOf(crystal->GetScatterer(k)), before[k])) moved.push_back(k);
+      if (moved.empty()) continue;
+      ASSERT_EQ(moved.size(), 2u);
+      EXPECT_TRUE(SamePosition(PositionOf(crystal->GetScatterer(moved[0])), before[moved[1]]));
+      pairsSeen.insert({moved[0], moved[1]});
+   }
+   EXPECT_EQ(pairsSeen.size(), 6u);
 }
 
 TEST(CrystalRandomMove, WithOneScattererASwapDrawIsAnOrdinaryMove)

@@ -93,6 +93,10 @@ TEST(CrystalPrint, StoredRatherThanTiedCellIsWritten)
    std::ostringstream os;
    crystal->Print(os);
    EXPECT_NE(os.str().find("Cell dimensions :  5.00000    6.00000    7.00000 "), std::string::npos);
+   std::ostringstream cif;
+   crystal->OutputCIF(cif);
+   EXPECT_NE(cif.str().find("_cell_length_b  6.00000 \n_cell_length_c  7.00000 \n"),
+             std::string::npos);
 }
 
 TEST(CrystalCIF, WritesTheBlocksInOrderWithCommentedCorrections)
@@ -103,7 +107,7 @@ TEST(CrystalCIF, WritesTheBlocksInOrderWithCommentedCorrections)
    const std::string cif = os.str();
    const std::vector<std::string> inOrder = {
       "data_NaCl_test\n",
-      "_computing_structure_solution     'KEM ",
+      "_computing_structure_solution     'KEM'\n\n",
       "loop_\n    _atom_type_symbol\n    _atom_type_description\n    _atom_type_scat_source\n",
       "    Na Na 'International Tables for Crystallography (Vol. IV)'\n",
       "    O O 'International Tables for Crystallography (Vol. IV)'\n\n",
@@ -129,6 +133,26 @@ TEST(CrystalCIF, WritesTheBlocksInOrderWithCommentedCorrections)
       at = found + piece.size();
    }
    EXPECT_EQ(cif.find(';'), std::string::npos);
+}
+
+TEST(CrystalCIF, EmptyCrystalWritesTheLoopsWithoutAtomRows)
+{
+   Crystal crystal;
+   AddPower(crystal, "Na", "Na");
+   std::ostringstream os;
+   crystal.OutputCIF(os);
+   const std::string cif = os.str();
+   EXPECT_EQ(cif.find("data_crystal\n_computing_structure_solution     'KEM'\n\n"), 0u) << cif;
+   EXPECT_NE(cif.find("    Na Na 'International Tables for Crystallography (Vol. IV)'\n\n"
+                      "_symmetry_space_group_name_H-M    'P 1'\n"),
+             std::string::npos)
+      << cif;
+   EXPECT_NE(cif.find("    _atom_site_type_symbol\n\n#  Dynamical occupancy corrections found by "
+                      "Quilmore++:\n"),
+             std::string::npos)
+      << cif;
+   EXPECT_EQ(cif.substr(cif.size() - 61),
+             "#   or that it is overlapping with another identical atom.\n#\n");
 }
 
 TEST(CrystalCIF, WithoutTheCorrectionEndsAfterTheAtomSites)
@@ -158,7 +182,13 @@ std::vector<std::string> ReadWithGemmi(const std::string &cifPath)
                 "print('hm', st.spacegroup_hm.replace(' ', '_'))\n"
                 "for s in st.sites:\n"
                 "    print('site', s.label.replace(' ', '~'), s.fract.x, s.fract.y, s.fract.z,"
-                " s.occ, s.u_iso, s.type_symbol)\n";
+                " s.occ, s.u_iso, s.type_symbol or '-')\n"
+                "block = gemmi.cif.read(sys.argv[1]).sole_block()\n"
+                "print('block', block.name)\n"
+                "print('hall', gemmi.cif.as_string(block.find_value("
+                "'_symmetry_space_group_name_Hall')).replace(' ', '_'))\n"
+                "print('solution', gemmi.cif.as_string(block.find_value("
+                "'_computing_structure_solution')))\n";
    }
    const std::string outputPath = "gemmi_output.txt";
    const std::string command = "/usr/bin/python3 -c 'import gemmi' 2>/dev/null && "
@@ -183,13 +213,14 @@ TEST(CrystalCIF, IsReadByAnIndependentCIFReader)
    AddAtom(*crystal, oxygen, 0.21, 0.32, 0.13, "O 1");     // a blank in the name
    Atom *partial = AddAtom(*crystal, oxygen, 0.6, 0.15, 0.7, "O2");
    partial->SetOccupancy(0.75f);
+   AddAtom(*crystal, nullptr, 0.1, 0.2, 0.3, "X1");      // a dummy atom: no power
    {
       std::ofstream file("crystal.cif");
       crystal->OutputCIF(file);
    }
    const std::vector<std::string> lines = ReadWithGemmi("crystal.cif");
    if (lines.empty()) GTEST_SKIP() << "python3-gemmi is not installed";
-   ASSERT_GE(lines.size(), 5u) << lines[0];
+   ASSERT_EQ(lines.size(), 9u) << lines[0];
    std::istringstream cell(lines[0]);
    std::string tag;
    double values[6];
@@ -205,8 +236,10 @@ TEST(CrystalCIF, IsReadByAnIndependentCIFReader)
       const char *type;
    } sites[] = {{"Zn1", 0, 0, 0, 1, 0.5, "Zn"},
                 {"O~1", 0.21, 0.32, 0.13, 1, 1.2, "O"},
-                {"O2", 0.6, 0.15, 0.7, 0.75, 1.2, "O"}};
-   for (int k = 0; k < 3; ++k)
+                {"O2", 0.6, 0.15, 0.7, 0.75, 1.2, "O"},
+                // Unknown ('?') U and type: the reader's 0 and no type.
+                {"X1", 0.1, 0.2, 0.3, 0, 0, "-"}};
+   for (int k = 0; k < 4; ++k)
    {
       std::istringstream line(lines[2 + k]);
       std::string label, type;
@@ -222,4 +255,7 @@ TEST(CrystalCIF, IsReadByAnIndependentCIFReader)
       EXPECT_NEAR(uiso, sites[k].biso / (8 * M_PI * M_PI), 1e-4);
       EXPECT_EQ(type, sites[k].type);
    }
+   EXPECT_EQ(lines[6], "block Two_words");
+   EXPECT_EQ(lines[7], "hall -P_2ybc");
+   EXPECT_EQ(lines[8], "solution KEM");
 }

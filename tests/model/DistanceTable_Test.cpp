@@ -2,7 +2,6 @@
 // symmetry image and the neighbouring cells, written here independently.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,22 +11,16 @@
 #include "model/DistanceTable.h"
 #include "model/UnitCell.h"
 #include "spacegroup/SpaceGroup.h"
+#include "support/TestSeed.h"
+#include "tests/model/CrystalTestHelpers.h"
 
 using namespace Quilmore;
+using QuilmoreTest::ExpectSameDistancesBelow;
+using QuilmoreTest::TableDistances;
 
 namespace
 {
 const double kDegree = M_PI / 180.0;
-
-// The seed of the randomised cases: QUILMORE_TEST_SEED replays a failure.
-unsigned int TestSeed()
-{
-   const char *text = std::getenv("QUILMORE_TEST_SEED");
-   const unsigned int seed = text != nullptr ? static_cast<unsigned int>(std::strtoul(text, nullptr, 10))
-                                             : std::random_device{}();
-   std::cout << "DistanceTable test seed (QUILMORE_TEST_SEED): " << seed << std::endl;
-   return seed;
-}
 
 struct GroupCase
 {
@@ -77,6 +70,15 @@ void InitSetup(TableSetup &setup, const GroupCase &groupCase, std::mt19937 &rand
       setup.xyz[3] = static_cast<REAL>(0.4 / groupCase.cell[0]);
       setup.xyz[4] = setup.xyz[5] = 0;
    }
+}
+
+// A cubic cell of edge a (A).
+void SetCubicCell(TableSetup &setup, REAL a)
+{
+   const REAL cell[6] = {a, a, a, UnitCell::RightAngle, UnitCell::RightAngle,
+                         UnitCell::RightAngle};
+   std::copy(cell, cell + 6, setup.cell);
+   UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
 }
 
 DistanceTableInput MakeInput(const TableSetup &setup)
@@ -135,19 +137,6 @@ std::vector<double> BruteForceDistances(const TableSetup &setup, long i, long c,
    return distances;
 }
 
-std::vector<double> TableDistances(const DistanceTable &table, long i, long c, double limit)
-{
-   std::vector<double> distances;
-   for (long j = 0; j < table.GetNbRow(); ++j)
-   {
-      if (table.GetRowComponent()[j] != c) continue;
-      const double d = std::sqrt(table.GetSquaredDistance(j, i));
-      if (d < limit) distances.push_back(d);
-   }
-   std::sort(distances.begin(), distances.end());
-   return distances;
-}
-
 // One fixed-point unit of the longest edge, and some float rounding.
 const double kDistanceTolerance = 2e-3;
 const double kLimit = 3.0;
@@ -158,35 +147,16 @@ void ExpectTableMatchesBruteForce(const TableSetup &setup, const DistanceTable &
    for (long i = 0; i < nbAtom; ++i)
       for (long c = 0; c < nbAtom; ++c)
       {
-         // Below the limit minus the tolerance, so that rounding at the
-         // limit does not move a pair in or out.
-         const double inner = kLimit - kDistanceTolerance;
-         const std::vector<double> expected = BruteForceDistances(setup, i, c, inner);
-         const std::vector<double> found = TableDistances(table, i, c, kLimit);
          SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
-         ASSERT_GE(found.size(), expected.size());
-         // Every brute-force distance is in the table (the table may hold a
-         // few more just below the limit).
-         size_t f = 0;
-         for (const double d : expected)
-         {
-            while (f < found.size() && found[f] < d - kDistanceTolerance) ++f;
-            ASSERT_LT(f, found.size()) << "missing distance " << d;
-            EXPECT_NEAR(found[f], d, kDistanceTolerance);
-            ++f;
-         }
-         for (const double d : found)
-            if (d < inner - kDistanceTolerance)
-               EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [d](double e) {
-                  return std::fabs(e - d) < kDistanceTolerance;
-               })) << "distance " << d << " not found by brute force";
+         ExpectSameDistancesBelow(BruteForceDistances(setup, i, c, kLimit),
+                                  TableDistances(table, i, c), kLimit, kDistanceTolerance);
       }
 }
 } // namespace
 
 TEST(DistanceTableFast, FindsEveryPairBelowThreeAngstromInSeveralGroups)
 {
-   std::mt19937 random(TestSeed());
+   std::mt19937 random(QuilmoreTest::TestSeed("DistanceTableFast"));
    for (const GroupCase &groupCase : kGroupCases)
    {
       SCOPED_TRACE(groupCase.symbol);
@@ -218,10 +188,7 @@ TEST(DistanceTableFast, WrapsDifferencesToTheNearestImage)
 {
    TableSetup setup;
    setup.group.ChangeSpaceGroup("P1");
-   const REAL cell[6] = {10, 10, 10, UnitCell::RightAngle, UnitCell::RightAngle,
-                         UnitCell::RightAngle};
-   std::copy(cell, cell + 6, setup.cell);
-   UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
+   SetCubicCell(setup, 10);
    setup.xyz = {0.01f, 0.5f, 0.5f, 0.99f, 0.5f, 0.5f};
    DistanceTable table;
    table.BuildFast(MakeInput(setup), 1.0f);
@@ -262,15 +229,89 @@ TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
    for (long i = 0; i < 6; ++i)
       for (long c = 0; c < 6; ++c)
       {
-         const std::vector<double> fromFast = TableDistances(fast, i, c, kLimit);
          std::vector<double> fromFull;
          for (long s = 0; s < nbSymmetric; ++s)
-         {
-            const double d = std::sqrt(full.GetSquaredDistance(c * nbSymmetric + s, i * nbSymmetric));
-            if (d < kLimit) fromFull.push_back(d);
-         }
-         std::sort(fromFull.begin(), fromFull.end());
-         ASSERT_EQ(fromFast.size(), fromFull.size());
-         for (size_t k = 0; k < fromFast.size(); ++k) EXPECT_NEAR(fromFast[k], fromFull[k], kDistanceTolerance);
+            fromFull.push_back(
+               std::sqrt(full.GetSquaredDistance(c * nbSymmetric + s, i * nbSymmetric)));
+         SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
+         ExpectSameDistancesBelow(fromFull, TableDistances(fast, i, c), kLimit, kDistanceTolerance);
       }
+}
+
+TEST(DistanceTableSymmetry, PositionsAreTheSpaceGroupsOwnInItsOrder)
+{
+   // Every space group in its default setting, and a few other settings:
+   // the table's copies must be the group's own, row for row, since the
+   // reference copy of a component is the last one inside the unit.
+   std::vector<std::string> symbols = {"R -3:R", "F d -3 m:1", "P 1 1 21/b", "C 1 2/c 1"};
+   for (int number = 1; number <= 230; ++number) symbols.push_back(std::to_string(number));
+   const REAL x = 0.1234f, y = -0.3456f, z = 1.789f;
+   for (const std::string &symbol : symbols)
+   {
+      SCOPED_TRACE(symbol);
+      SpaceGroup group;
+      group.ChangeSpaceGroup(symbol);
+      const SgOps &ops = group.GetSgOps();
+      const bool applyInversion = group.IsCentrosymmetric();
+      const long nbPosition = DistanceTable::NbSymmetricPositions(ops, applyInversion);
+      ASSERT_EQ(nbPosition, group.GetNbSymmetrics(false, false));
+      std::vector<REAL> positions(3 * nbPosition);
+      DistanceTable::SymmetricPositions(ops, applyInversion, x, y, z, positions.data());
+      const QuilMatrix<REAL> expected = group.GetAllSymmetrics(x, y, z, false, false, false);
+      ASSERT_EQ(expected.rowCount(), nbPosition);
+      for (long p = 0; p < nbPosition; ++p)
+         for (int k = 0; k < 3; ++k)
+            ASSERT_NEAR(positions[3 * p + k], expected(p, k), 1e-6) << "position " << p;
+   }
+}
+
+namespace
+{
+// Pmmm's eight copies of (x, 0.1, 0.1) in a 16 A cube, reduced to the box
+// from 0 to (0.5, 0.5, 0.5) widened by 1 A = 1/16 of the edge: in fixed
+// point the upper bound is (0.0625 + 0.5) x 16384 = 9216 and the lower one
+// (1 - 0.0625) x 16384 = 15360, both exact.
+long RetainedRowsOfPmmmCopies(REAL x)
+{
+   TableSetup setup;
+   setup.group.ChangeSpaceGroup("Pmmm");
+   SetCubicCell(setup, 16);
+   setup.xyz = {x, 0.1f, 0.1f};
+   DistanceTableInput input = MakeInput(setup);
+   for (int axis = 0; axis < 3; ++axis)
+   {
+      input.asymUnitMax[axis] = 0.5f;
+      input.reciprocalLength[axis] = 0.0625f;  // exactly 1/16, whatever the rounding of B
+   }
+   DistanceTable table;
+   table.BuildFast(input, 1.0f);
+   return table.GetNbRow();
+}
+} // namespace
+
+TEST(DistanceTableFast, APositionExactlyOnABoundOfTheWidenedUnitIsDropped)
+{
+   // The copies at y, z = 0.9 lie beyond both bounds; those at 0.1 stay. Of
+   // x and its mirror 1 - x, the one on a bound is dropped.
+   EXPECT_EQ(RetainedRowsOfPmmmCopies(9215.0f / 16384), 2);  // x and 1 - x inside
+   EXPECT_EQ(RetainedRowsOfPmmmCopies(9216.0f / 16384), 1);  // x on the upper bound
+   EXPECT_EQ(RetainedRowsOfPmmmCopies(15361.0f / 16384), 2); // x above the lower bound
+   EXPECT_EQ(RetainedRowsOfPmmmCopies(15360.0f / 16384), 1); // x on the lower bound
+}
+
+TEST(DistanceTableFast, AComponentWithNoCopyInsideTheUnitKeepsItsOwnPosition)
+{
+   // P-1 copies of (0.3, 0.3, 0.3) at 0.3 and 0.7; a unit box to 0.1 holds
+   // neither. The margin keeps the copy at 0.3, which is the component's own
+   // position: distance 0 from the reference.
+   TableSetup setup;
+   setup.group.ChangeSpaceGroup("P-1");
+   SetCubicCell(setup, 10);
+   setup.xyz = {0.3f, 0.3f, 0.3f};
+   DistanceTableInput input = MakeInput(setup);
+   for (REAL &corner : input.asymUnitMax) corner = 0.1f;
+   DistanceTable table;
+   table.BuildFast(input, 2.5f);
+   ASSERT_EQ(table.GetNbRow(), 1);
+   EXPECT_NEAR(table.GetSquaredDistance(0, 0), 0, 1e-6);
 }

@@ -207,6 +207,38 @@ TEST_F(SgHallTest, OriginShiftTransformsTheGroup)
    }
 }
 
+TEST_F(SgHallTest, OperatorFormOfAnOriginShift)
+{
+   // x,y,z+1/4 is read by the operator parser: 18/72 along z. The 2-fold
+   // about y, moved by s, gains (I - R).s = (0, 0, 1/2).
+   const SgOps shifted = ParsedHall("P 2y (x,y,z+1/4)");
+   ASSERT_EQ(shifted.nSeitz, 2);
+   EXPECT_TRUE(shifted.Seitz[1].T[0] == 0 && shifted.Seitz[1].T[1] == 0 && shifted.Seitz[1].T[2] == 6);
+   EXPECT_EQ(SgOpsCompare(shifted, ParsedHall("P 2y (0 0 3)")), 0);
+}
+
+TEST_F(SgHallTest, FailedChangeOfBasisLeavesTheRecord)
+{
+   // Halving c turns the 4-fold about x into a matrix with entries 1/2:
+   // the transformation fails half-way, after the translations.
+   SgOps ops = ParsedHall("-I 4x");
+   const SgOps before = ops;
+   SgChangeOfBasis cb;
+   SgChangeOfBasisIdentity(cb);
+   cb.CBMx[8] = SgCRBF / 2;
+   ASSERT_TRUE(SgChangeOfBasisInvert(cb));
+   EXPECT_EQ(SgOpsChangeBasis(ops, cb), -1);
+   EXPECT_EQ(SgErrorText(), "Error: Change-of-basis -> out of rotation-base-factor range");
+   EXPECT_EQ(SgOpsCompare(ops, before), 0);
+   // A translation that leaves the twelfths fails as well.
+   SgClearError();
+   SgChangeOfBasisIdentity(cb);
+   cb.CBMx[11] = 1;   // 1/72 along z
+   ASSERT_TRUE(SgChangeOfBasisInvert(cb));
+   EXPECT_EQ(SgOpsChangeBasis(ops, cb), -1);
+   EXPECT_EQ(SgOpsCompare(ops, before), 0);
+}
+
 TEST_F(SgHallTest, ChangeOfBasisWithCentringAndInversion)
 {
    // Halving a: the image of the cell vector a is the centring (6,0,0).

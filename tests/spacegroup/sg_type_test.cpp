@@ -135,11 +135,7 @@ TEST_F(SgTypeTest, TidyMakesImproperOperationsProper)
 
 TEST_F(SgTypeTest, TidyReportsANonCrystallographicMatrix)
 {
-   SgOps ops;
-   SgOpsClear(ops);
-   ops.expandOff = 1;
-   const SgSeitzOp shear = {{2, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
-   ASSERT_EQ(SgOpsAddSeitz(ops, &shear), 1);
+   SgOps ops = QuilmoreTest::NonCrystallographicRecord();
    ASSERT_EQ(SgOpsSetInversion(ops, nullptr), 0);
    EXPECT_EQ(SgOpsTidy(ops), -1);
    EXPECT_EQ(SgErrorText().rfind("Internal Error: file \"sgtidy\", line ", 0), 0u) << SgErrorText();

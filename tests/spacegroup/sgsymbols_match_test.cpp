@@ -6,19 +6,13 @@
 #include "spacegroup/sghall.h"
 #include "spacegroup/sgltr.h"
 #include "spacegroup/sgsymbols.h"
-#include "support/SgOpsSet.h" // spglib's spellings of the Hall symbols
+#include "support/SgOpsSet.h" // ParsedHall, spglib's spellings of the Hall symbols
 
 using namespace Quilmore;
 
 namespace
 {
-SgOps RecordOf(const char* hall)
-{
-   SgOps ops;
-   SgOpsClear(ops);
-   EXPECT_GE(SgOpsParseHall(hall, ops, SgHall_Strict), 0) << hall;
-   return ops;
-}
+using QuilmoreTest::ParsedHall;
 
 struct MatchCase
 {
@@ -40,7 +34,7 @@ class TableMatch : public ::testing::TestWithParam<MatchCase>
 TEST_P(TableMatch, FindsTheRow)
 {
    const MatchCase& expected = GetParam();
-   const SgOps ops = RecordOf(expected.hall);
+   const SgOps ops = ParsedHall(expected.hall);
    const SgOps unchanged = ops;
    SgTableEntry entry;
    EXPECT_EQ(SgMatchTableEntry(ops, &entry), expected.number);
@@ -69,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Records, TableMatch, ::testing::ValuesIn(kMatches));
 TEST(TableMatch, SettingOutsideTheTableGivesZero)
 {
    SgTableEntry entry;
-   EXPECT_EQ(SgMatchTableEntry(RecordOf(" P 2yc"), &entry), 0);
+   EXPECT_EQ(SgMatchTableEntry(ParsedHall(" P 2yc"), &entry), 0);
    EXPECT_EQ(entry.number, 0);
    EXPECT_EQ(entry.hall, nullptr);
 }
@@ -100,7 +94,7 @@ TEST(TableMatch, SpglibSpellingsFindTheirNumbers)
    for (int hallNumber = 1; hallNumber <= 530; ++hallNumber)
    {
       const std::string hall = QuilmoreTest::SpglibHallSymbol(hallNumber);
-      const SgOps ops = RecordOf(hall.c_str());
+      const SgOps ops = ParsedHall(hall.c_str());
       EXPECT_EQ(SgMatchTableEntry(ops, nullptr), spg_get_spacegroup_type(hallNumber).number)
           << hall;
    }

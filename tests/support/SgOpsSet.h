@@ -89,6 +89,19 @@ inline Quilmore::SgOps ParsedHall(const std::string& hall)
    return ops;
 }
 
+// A record that holds a matrix no crystallographic rotation has (a shear
+// of determinant 2), appended with the closure off: what the library must
+// report as an internal error wherever it classifies rotations.
+inline Quilmore::SgOps NonCrystallographicRecord()
+{
+   Quilmore::SgOps ops;
+   Quilmore::SgOpsClear(ops);
+   ops.expandOff = 1;
+   const Quilmore::SgSeitzOp shear = {{2, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+   EXPECT_EQ(Quilmore::SgOpsAddSeitz(ops, &shear), 1);
+   return ops;
+}
+
 // spglib's Hall symbol of a Hall number, with the leading blank of the
 // International Tables spelling when it does not start with the inversion.
 inline std::string SpglibHallSymbol(int hallNumber)
