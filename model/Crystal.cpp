@@ -435,6 +435,9 @@ bool Crystal::IsComponentListCurrent() const
    if (mClockScattererList > mClockScattCompList) return false;
    if (mScattererRegistry.GetRegistryClock() > mClockScattCompList) return false;
    if (mSpaceGroup.GetClockSpaceGroup() > mClockScattCompList) return false;
+   // Z-matrix molecules place their atoms in Å: their fractional positions
+   // change with the cell although the molecule did not move.
+   if (mClockLatticePar > mClockScattCompList) return false;
    for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
       if (mScattererRegistry.GetObj(i).GetClockScatterer() > mClockScattCompList) return false;
    return true;

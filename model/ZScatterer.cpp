@@ -163,16 +163,7 @@ void ZScatterer::AddAtom(const std::string& name, const ScatteringPower* power, 
 
 void ZScatterer::AddMoleculeParameters()
 {
-   const char* const names[3] = {"x", "y", "z"};
-   RefParType* const types[3] = {gpRefParTypeTranslationAlongX, gpRefParTypeTranslationAlongY,
-                                 gpRefParTypeTranslationAlongZ};
-   for (int i = 0; i < 3; ++i)
-   {
-      RefinablePar coordinate(names[i], mXYZ.rawData() + i, 0., 1., types[i],
-                              REFPAR_DERIV_STEP_ABSOLUTE, false, false, true, true, 1., 1.);
-      coordinate.AssignClock(mClockScatterer);
-      AddPar(coordinate);
-   }
+   AddTranslationParameters();
    RefinablePar occupancy("Occupancy", &mOccupancy, 0., 1., gpRefParTypeOccupancy,
                           REFPAR_DERIV_STEP_ABSOLUTE, true, true, true, false, 1., 1.);
    occupancy.AssignClock(mClockScatterer);

@@ -27,6 +27,10 @@ namespace
 {
 const double kDegreeToRadian = 0.017453292519943295;
 const double kRadianToDegree = 57.29577951308232;
+// No bond is longer than this (Angstrom, larger than any cell): a longer
+// one is a broken file, and lengths near the REAL range would put rows at
+// infinite coordinates.
+const REAL kLongestBondLength = 1000;
 // Longest piece of a bad line quoted in an error message.
 const std::size_t kQuotedLineLength = 80;
 
@@ -183,7 +187,9 @@ FenskeHallRow ReadAtomLine(FenskeHallReader& reader, const std::vector<std::stri
    }
    row.bondAtom = reader.ReadReference(fields[1], "bond atom", k);
    row.bondLength = reader.ReadReal(fields[2], "bond length");
-   if (!(row.bondLength > 0)) reader.Fail("the bond length must be above 0 Angstrom");
+   if (!(row.bondLength > 0 && row.bondLength <= kLongestBondLength))
+      reader.Fail("the bond length must be above 0 and at most " +
+                  std::to_string(static_cast<int>(kLongestBondLength)) + " Angstrom");
    if (k == 2) return row;
    row.angleAtom = reader.ReadReference(fields[3], "angle atom", k);
    row.angle = reader.ReadReal(fields[4], "bond angle");

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "foundations/Debug.h" // gDebugLevel: the moves tell how they jumped
 #include "foundations/Random.h"
 #include "model/ZMoveMinimizer.h"
 #include "model/ZScatterer.h"
@@ -235,4 +238,154 @@ TEST_F(ZMovesTest, GeneGroupsOfThreeRows)
    for (long i : {3L, 7L, 8L, 9L, 10L, 11L, 12L, 13L, 14L, 15L, 16L, 17L, 18L})
       EXPECT_TRUE(seen.insert(groups(i)).second) << i;
    EXPECT_EQ(counter, 16u);
+}
+
+namespace
+{
+// The weighted mean squared displacement (Angstrom^2) between two sets of
+// coordinates, computed here from its definition.
+double WeightedDisplacement(const std::vector<Point>& a, const std::vector<Point>& b,
+                            const std::vector<double>& weights)
+{
+   double sum = 0, weightSum = 0;
+   for (std::size_t i = 0; i < a.size(); ++i)
+   {
+      sum += weights[i] * Dot(Sub(a[i], b[i]), Sub(a[i], b[i]));
+      weightSum += weights[i];
+   }
+   return sum / weightSum;
+}
+
+void SetValues(ZScatterer& m, const std::vector<REAL>& values)
+{
+   for (long i = 0; i < m.GetNbPar(); ++i) m.GetPar(i).SetValue(values[i]);
+}
+
+// One trial's move, with the move's own messages (level 3), which say
+// whether and how the molecule jumped.
+std::string MoveWithMessages(ZScatterer& m)
+{
+   const int debugLevel = gDebugLevel;
+   CaptureStdout console;
+   gDebugLevel = 3;
+   m.ClearRandomMoveFlag();
+   m.GlobalOptRandomMove(1, gpRefParTypeQuilmore);
+   gDebugLevel = debugLevel;
+   return console.text();
+}
+
+// The row whose torsion a jump turned, as its messages name it.
+long TurnedRow(const std::string& messages)
+{
+   const std::string changing = "Changing atom #";
+   return std::stol(messages.substr(messages.find(changing) + changing.size()));
+}
+} // namespace
+
+// Real jumps through the molecule's random move. After every "one atom"
+// jump that called the minimiser, the rows other than the turned one are
+// never further from where they were than right after the turn; after the
+// large turns (5 A^2 or more, 500 inner trials) they are always closer. The
+// short inner runs (100 and 200 trials) keep the inner optimiser's starting
+// amplitude throughout and often find nothing better. The turn is read
+// from the move's messages; the minimiser never moves the turned torsion
+// back, so its final value is its value right after the turn.
+TEST_F(ZMovesTest, OneAtomJumpEndsCloserThanRightAfterTheTurn)
+{
+   QuilSeedRandom(TestSeed("ZMovesTest.OneAtomJumpEndsCloserThanRightAfterTheTurn"));
+   ZScatterer* m = Chain(14);
+   m->PrepareForRefinement();
+   int nbLargeJump = 0;
+   for (int trial = 0; trial < 40000 && nbLargeJump < 3; ++trial)
+   {
+      const std::vector<REAL> before = Values(*m);
+      const std::vector<Point> start = OrthonormalCoordinates(*m);
+      const std::string messages = MoveWithMessages(*m);
+      if (messages.find("Move only one atom") == std::string::npos) continue;
+      const long turnedRow = TurnedRow(messages);
+      const std::vector<REAL> after = Values(*m);
+      const std::vector<Point> final = OrthonormalCoordinates(*m);
+      const long turnedPar = turnedRow == 2 ? 6 : 7 + 4 * turnedRow + 2;
+      std::vector<REAL> turnedOnly = before;
+      turnedOnly[turnedPar] = after[turnedPar];
+      SetValues(*m, turnedOnly);
+      const std::vector<Point> rightAfterTurn = OrthonormalCoordinates(*m);
+      SetValues(*m, after);
+      std::vector<double> weights(14, 1.);
+      weights[turnedRow] = 0;
+      const double costAfterTurn = WeightedDisplacement(start, rightAfterTurn, weights);
+      const double costFinal = WeightedDisplacement(start, final, weights);
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << " row " << turnedRow << " cost "
+                                        << costAfterTurn << " -> " << costFinal);
+      EXPECT_LE(costFinal, costAfterTurn * (1 + 1e-5));
+      if (costAfterTurn < 5) continue;
+      ++nbLargeJump;
+      EXPECT_LT(costFinal, costAfterTurn * 0.5);
+   }
+   EXPECT_EQ(nbLargeJump, 3);
+   m->EndOptimization();
+}
+
+// "After the bond" jumps: on a torsion at or before the pivot the molecule
+// is shifted so that row 0 stays where it was; after the pivot only the
+// rows placed from the turned torsion move (in a chain, the turned row and
+// every later one).
+TEST_F(ZMovesTest, AfterTheBondJumpsKeepRowZeroOrTheRowsBeforeTheTurn)
+{
+   QuilSeedRandom(TestSeed("ZMovesTest.AfterTheBondJumpsKeepRowZeroOrTheRowsBeforeTheTurn"));
+   ZScatterer* m = Chain(14);
+   m->SetPivotAtomIndex(7);
+   m->PrepareForRefinement();
+   int nbTranslated = 0, nbNothingToDo = 0;
+   for (int trial = 0; trial < 40000 && (nbTranslated < 3 || nbNothingToDo < 3); ++trial)
+   {
+      const std::vector<Point> start = OrthonormalCoordinates(*m);
+      const std::string messages = MoveWithMessages(*m);
+      const bool translated = messages.find("Move after the bond (translate)") != std::string::npos;
+      const bool nothingToDo = messages.find("Move after the bond(nothing to do)") != std::string::npos;
+      if (!translated && !nothingToDo) continue;
+      const long turnedRow = TurnedRow(messages);
+      const std::vector<Point> final = OrthonormalCoordinates(*m);
+      SCOPED_TRACE(::testing::Message() << "trial " << trial << " row " << turnedRow);
+      if (translated)
+      {
+         ++nbTranslated;
+         EXPECT_LE(turnedRow, 7);
+         // x, y, z are periodic: row 0 comes back to where it was, or to
+         // the same place in a neighbouring cell.
+         REAL dx = static_cast<REAL>(final[0][0] - start[0][0]);
+         REAL dy = static_cast<REAL>(final[0][1] - start[0][1]);
+         REAL dz = static_cast<REAL>(final[0][2] - start[0][2]);
+         crystal->OrthToFrac(dx, dy, dz);
+         for (REAL fraction : {dx, dy, dz})
+            EXPECT_NEAR(fraction, std::round(fraction), 1e-4);
+      }
+      else
+      {
+         ++nbNothingToDo;
+         EXPECT_GT(turnedRow, 7);
+         for (long i = 0; i < turnedRow; ++i) EXPECT_LT(Distance(final[i], start[i]), 1e-4) << i;
+      }
+   }
+   EXPECT_GE(nbTranslated, 3);
+   EXPECT_GE(nbNothingToDo, 3);
+}
+
+// A fixed Psi drawn as the torsion to turn (row 2) stays as it is, and the
+// minimiser never frees it either.
+TEST_F(ZMovesTest, FixedPsiIsNeverTurned)
+{
+   QuilSeedRandom(TestSeed("ZMovesTest.FixedPsiIsNeverTurned"));
+   ZScatterer* m = Chain(14);
+   m->GetPar(6).SetIsFixed(true);
+   m->PrepareForRefinement();
+   const REAL psi = m->GetPsi();
+   int nbPsiDrawn = 0;
+   for (int trial = 0; trial < 40000 && nbPsiDrawn < 2; ++trial)
+   {
+      const std::string messages = MoveWithMessages(*m);
+      if (messages.find("Changing atom #2 ") != std::string::npos) ++nbPsiDrawn;
+      ASSERT_EQ(m->GetPsi(), psi) << "trial " << trial;
+   }
+   EXPECT_EQ(nbPsiDrawn, 2);
 }

@@ -222,3 +222,36 @@ TEST_F(ZPolyhedronTest, CopyKeepsRowsFacesAndType)
    for (long i = 0; i < 24; ++i) EXPECT_EQ(copy->GetDisplayFaceList()(i), p->GetDisplayFaceList()(i));
    EXPECT_FLOAT_EQ(copy->GetPar(7 + 4).GetMin(), 1.8f);
 }
+
+// The stored angles are the single-precision values of the regular shapes
+// (T = 2 asin(sqrt(2/3)), I = acos(sqrt(0.2)), 125 and 144 degrees), and a
+// trigonal prism's dummy row does not count as occupied.
+TEST_F(ZPolyhedronTest, StoredAnglesAndReferencesOfTheTables)
+{
+   ZPolyhedron* tetrahedron = Build(TETRAHEDRON, 2.0f);
+   EXPECT_EQ(tetrahedron->GetZAngle(2), 1.9106332f);
+   EXPECT_EQ(tetrahedron->GetZDihedralAngleAtom(4), 2);
+   EXPECT_FLOAT_EQ(tetrahedron->GetZDihedralAngle(4), static_cast<REAL>(-120 * M_PI / 180));
+
+   ZPolyhedron* icosahedron = Build(ICOSAHEDRON, 2.0f);
+   EXPECT_EQ(icosahedron->GetZAngle(2), 1.1071488f);
+   EXPECT_EQ(icosahedron->GetZDihedralAngle(4), 2.5132742f);
+   EXPECT_EQ(icosahedron->GetZDihedralAngle(5), -2.5132742f);
+   EXPECT_EQ(icosahedron->GetZAngleAtom(8), 7);
+   EXPECT_EQ(icosahedron->GetZDihedralAngleAtom(8), 3);
+   EXPECT_EQ(icosahedron->GetZDihedralAngleAtom(12), 8);
+
+   ZPolyhedron* prism = Build(PRISM_TRIGONAL, 2.0f);
+   EXPECT_EQ(prism->GetZAngle(5), 2.1816616f);
+   EXPECT_EQ(prism->GetZAngle(2), 0.9599311f);
+   EXPECT_FLOAT_EQ(prism->GetZBondLength(1), 1.0f);
+   const RefinablePar& dummyOccupancy = prism->GetPar(7 + 4 * 1 + 3);
+   EXPECT_EQ(dummyOccupancy.GetName(), "Occupancy1");
+   EXPECT_EQ(dummyOccupancy.GetValue(), 0);
+   EXPECT_EQ(Build(SQUARE_PLANE, 2.0f)->GetPar(7 + 4 * 1 + 3).GetValue(), 1);
+
+   ZPolyhedron* cube = Build(CUBE, 2.0f);
+   EXPECT_EQ(cube->GetZAngle(2), 0.7853982f);
+   EXPECT_EQ(cube->GetZAngle(3), 0.7853982f);
+   EXPECT_FLOAT_EQ(cube->GetZAngle(6), static_cast<REAL>(135 * M_PI / 180));
+}

@@ -247,3 +247,40 @@ TEST_F(ZCoordinatesTest, MovedMoleculeMovesItsComponents)
    m->GetPar(0).SetValue(0.125f);
    EXPECT_NEAR(m->GetScatteringComponentList()(4).mX, x + 0.125f, 1e-6);
 }
+
+// Rows placed about a bond-angle line along z (the molecule's first axis
+// turned onto z by Chi = 90 degrees): the frame used there must give the
+// same lengths, angles and signed dihedrals as anywhere else.
+TEST_F(ZCoordinatesTest, RowsAboutAVerticalLineKeepTheirGeometry)
+{
+   for (double psi : {0., 40., -130.})
+      for (double dihed : {60., -60., 180., 95.})
+      {
+         ZScatterer* m = Molecule(0, Rad(90), Rad(psi));
+         Add(m, 0, 0, 0, 0, 0, 0);
+         Add(m, 0, 1.5f, 0, 0, 0, 0);
+         Add(m, 0, 1.4f, 1, Rad(100), 0, 0);
+         Add(m, 1, 1.3f, 0, Rad(110), 2, Rad(dihed));
+         Add(m, 0, 1.2f, 1, Rad(105), 3, Rad(-dihed / 2));
+         const auto p = OrthonormalCoordinates(*m);
+         // Row 1 lies straight above row 0.
+         EXPECT_NEAR(p[1][0] - p[0][0], 0, 1e-6);
+         EXPECT_NEAR(p[1][1] - p[0][1], 0, 1e-6);
+         EXPECT_NEAR(p[1][2] - p[0][2], 1.5, 1e-6);
+         const struct
+         {
+            long row, bond, angle, dihedral;
+            double length, angleDegrees, dihedralDegrees;
+         } rows[] = {{3, 1, 0, 2, 1.3, 110, dihed}, {4, 0, 1, 3, 1.2, 105, -dihed / 2}};
+         for (const auto& r : rows)
+         {
+            SCOPED_TRACE(::testing::Message() << "psi " << psi << " dihed " << dihed << " row "
+                                              << r.row);
+            EXPECT_NEAR(Distance(p[r.row], p[r.bond]), r.length, 1e-5);
+            EXPECT_NEAR(Angle(p[r.row], p[r.bond], p[r.angle]), Rad(r.angleDegrees), 1e-5);
+            EXPECT_NEAR(AngleDifference(Dihedral(p[r.row], p[r.bond], p[r.angle], p[r.dihedral]),
+                                        Rad(r.dihedralDegrees)),
+                        0, 1e-5);
+         }
+      }
+}

@@ -194,6 +194,9 @@ TEST_F(FenskeHallTest, BadTextIsRefusedAndChangesNothing)
        {"2\nC 1\nQq 1 1.5\n", "line 3"},                        // unknown element
        {"2\nC 1\nC 1 -1.5\n", "line 3"},                        // negative length
        {"2\nC 1\nC 1 nan\n", "line 3"},                         // not finite
+       {"2\nC 1\nC 1 1001\n", "line 3"},                        // longer than any bond
+       // Lengths near the REAL range once gave infinite coordinates.
+       {"3\nC 1\nC 1 3e38\nC 2 3e38 1 180\n", "line 3"},
        {"-2\n", "line 1"},                                      // negative count
        {"2 3\nC 1\nC 1 1.5\n", "line 1"},                       // count not alone
        {"T\n3\nC 1\nC 1 1.5\nC 2 1.5 1 1e999\n", "line 5"},     // out of range number

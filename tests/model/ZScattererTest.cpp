@@ -288,3 +288,25 @@ TEST_F(ZScattererTest, EndOptimizationDeletesTheMinimizer)
    molecule->EndOptimization();
    EXPECT_EQ(molecule->GetZMoveMinimizer(), nullptr);
 }
+
+// The indexed row accessors refuse a row that does not exist instead of
+// reading past the registry.
+TEST_F(ZScattererTest, RowAccessorsRefuseMissingRows)
+{
+   QuilmoreTest::AddChain(*molecule, carbon, 4);
+   EXPECT_EQ(molecule->GetZBondAtom(3), 2);
+   EXPECT_EQ(molecule->GetZAngleAtom(3), 1);
+   EXPECT_EQ(molecule->GetZDihedralAngleAtom(3), 0);
+   EXPECT_FLOAT_EQ(molecule->GetZBondLength(3), 1.5f);
+   QuilmoreTest::ScopedTempWorkingDir workingDir;
+   CaptureStdout quiet;
+   for (long i : {4L, -1L, 1000000L})
+   {
+      EXPECT_THROW(molecule->GetZBondAtom(i), QuilmoreException) << i;
+      EXPECT_THROW(molecule->GetZAngleAtom(i), QuilmoreException) << i;
+      EXPECT_THROW(molecule->GetZDihedralAngleAtom(i), QuilmoreException) << i;
+      EXPECT_THROW(molecule->GetZBondLength(i), QuilmoreException) << i;
+      EXPECT_THROW(molecule->GetZAngle(i), QuilmoreException) << i;
+      EXPECT_THROW(molecule->GetZDihedralAngle(i), QuilmoreException) << i;
+   }
+}
