@@ -57,14 +57,17 @@ void DrawSphereAt(GLUquadric* quadric, const REAL enantiomerSign, const REAL x, 
 
 namespace
 {
-// glutInit ends the process when it cannot open the display, so ask Xlib
-// first (it reads the display name the same way GLUT does).
+// glutInit ends the process when it cannot open the display or the display
+// has no GLX extension (an X server without OpenGL), so ask Xlib first (it
+// reads the display name the same way GLUT does).
 bool IsDisplayReachable()
 {
    Display* display = XOpenDisplay(nullptr);
    if (display == nullptr) return false;
+   int majorOpcode = 0, firstEvent = 0, firstError = 0;
+   const bool hasGLX = XQueryExtension(display, "GLX", &majorOpcode, &firstEvent, &firstError);
    XCloseDisplay(display);
-   return true;
+   return hasGLX;
 }
 
 void StartGlut()

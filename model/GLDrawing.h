@@ -56,9 +56,10 @@ constexpr GLint kSphereStacks = 10;
 void DrawSphereAt(GLUquadric* quadric, REAL enantiomerSign, REAL x, REAL y, REAL z, REAL radius);
 
 // True when GLUT may draw bitmap characters: GLUT is started here on first
-// use unless the program did it already. Without a display (glutInit would
-// end the process) it stays unstarted, the answer is false, and one console
-// line says so, once per process. GUI thread only.
+// use unless the program did it already. Without a display, or on one
+// without the GLX extension (glutInit would end the process), it stays
+// unstarted, the answer is false, and one console line says so, once per
+// process. GUI thread only.
 bool PrepareGlutForBitmapLetters();
 } // namespace Quilmore
 

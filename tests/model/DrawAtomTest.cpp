@@ -1,6 +1,7 @@
 // The atom's drawing as GL receives it, and its POV-Ray text.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -159,6 +160,45 @@ TEST_F(AtomDrawTest, InP21cEveryImageOfTheDisplayedRegionIsDrawnOnceInItsPlace)
    }
 }
 
+// What a crystallographer sees in the displayed cell of a cubic lattice of
+// one atom at the origin, box -0.1 to 1.1: the 8 corners, plus the 6 face
+// centres (F) or the body centre (I); at the body centre of P, one atom.
+TEST_F(AtomDrawTest, CentredCubicLatticesShowTheirTextbookCells)
+{
+   struct Case
+   {
+      const char* spaceGroup;
+      double position[3];
+      size_t nbSpheres;
+   };
+   const Case cases[] = {{"Fm-3m", {0, 0, 0}, 14}, {"Im-3m", {0, 0, 0}, 9}, {"Pm-3m", {0.5, 0.5, 0.5}, 1}};
+   const double a = 5; // A
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.spaceGroup);
+      const auto crystal = NewDrawCrystal(a, a, a, 90, 90, 90, c.spaceGroup);
+      auto* power = AddColouredPower(*crystal, "Cu", 0.8, 0.5, 0.2);
+      auto* atom = new Atom(REAL(c.position[0]), REAL(c.position[1]), REAL(c.position[2]), "Cu1", power);
+      crystal->AddScatterer(atom);
+      const auto spheres = DrawnSpheres(*gl, *atom, kDefaultLimits);
+      ASSERT_EQ(spheres.size(), c.nbSpheres);
+      // Each at a lattice point of the textbook cell, none twice.
+      std::vector<GLVec3> expected;
+      for (const SeenSphere& sphere : spheres)
+      {
+         const GLVec3 f = (1 / a) * sphere.centre;
+         const double twice[3] = {2 * f.x, 2 * f.y, 2 * f.z};
+         for (double v : twice) EXPECT_NEAR(v, std::round(v), 1e-4) << "on a half-cell point";
+         expected.push_back({a * std::round(twice[0]) / 2, a * std::round(twice[1]) / 2,
+                             a * std::round(twice[2]) / 2});
+      }
+      EXPECT_EQ(CompareAsSets(CentresOf(spheres), expected), "");
+      for (size_t i = 0; i < expected.size(); ++i)
+         for (size_t j = i + 1; j < expected.size(); ++j)
+            EXPECT_GT(Distance(expected[i], expected[j]), 1) << "spheres " << i << " and " << j;
+   }
+}
+
 TEST_F(AtomDrawTest, EnantiomerNegatesOnlyTheOrthonormalX)
 {
    const AtomInCrystal made = NewAtomInCrystal("P 1 21/c 1", 0.1, 0.2, 0.3);
@@ -249,6 +289,42 @@ TEST(AtomPOVRay, SymmetricAtomsAreTheImagesWithinATenthOfACellAroundIt)
                              Sphere(*made.crystal, reduced - 1, 0.5f, 0.5f, radius) +
                              "  // Symmetric #1\n" +
                              Sphere(*made.crystal, reduced, 0.5f, 0.5f, radius));
+}
+
+// The whole text in an orthorhombic cell of 10 x 20 x 40 A, coordinates
+// worked out by hand (fraction times edge).
+TEST(AtomPOVRay, TextOfAnAtomInAnOrthorhombicCellByHand)
+{
+   const auto crystal = NewDrawCrystal(10, 20, 40, 90, 90, 90, "P1");
+   auto* power = AddColouredPower(*crystal, "Fe", 0.8, 0.4, 0.2);
+   auto* atom = new Atom(0.25f, 0.5f, -0.05f, "Fe1", power);
+   crystal->AddScatterer(atom);
+   std::ostringstream radius;
+   radius << power->GetRadius() / 3;
+   const std::string sphereTail = ">," + radius.str() +
+                                  "\n"
+                                  "        finish { ambient 0.2 diffuse 0.8 phong 1}\n"
+                                  "        pigment { colour colour_Fe1 }\n"
+                                  "   }\n";
+   std::ostringstream independent, symmetric;
+   atom->POVRayDescription(independent, true);
+   atom->POVRayDescription(symmetric, false);
+   EXPECT_EQ(independent.str(), "// Description of Atom :Fe1\n"
+                                "   #declare colour_Fe1=White;\n"
+                                "   sphere \n"
+                                "   { <2.5,10,38" +
+                                    sphereTail);
+   // z -0.05 is inside the region, z 0.95 too; z 1.95 and -1.05 are not.
+   EXPECT_EQ(symmetric.str(), "// Description of Atom :Fe1(1 symmetric atoms)\n"
+                              "   #declare colour_Fe1=White;\n"
+                              "  // Symmetric #0\n"
+                              "   sphere \n"
+                              "   { <2.5,10,-2" +
+                                  sphereTail +
+                                  "  // Symmetric #1\n"
+                                  "   sphere \n"
+                                  "   { <2.5,10,38" +
+                                  sphereTail);
 }
 
 TEST(AtomPOVRay, NumbersFollowTheCallersStreamFormat)

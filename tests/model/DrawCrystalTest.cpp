@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <string>
 #include <unistd.h>
 
 #include "model/Atom.h"
@@ -167,19 +169,33 @@ TEST_F(CrystalDrawTest, RecordedDisplayListPlaysBackAndDraws)
 }
 
 // Without a display GLUT must not be started (glutInit would end the
-// process): the crystal draws without its letters and says so once. Run in
-// a fresh process so that GLUT has not been started by another test.
+// process): the crystal draws without its letters and says so once, however
+// often it draws. Run in a fresh process so that GLUT has not been started
+// by another test.
 TEST(CrystalDrawWithoutDisplay, DrawsWithoutLettersAndKeepsTheProcessAlive)
 {
    GTEST_FLAG_SET(death_test_style, "threadsafe");
+   const std::string line = "No display for GLUT: the axis letters a, b and c are not drawn.";
    EXPECT_EXIT(
        {
           unsetenv("DISPLAY");
-          dup2(fileno(stderr), fileno(stdout)); // the console line, where EXPECT_EXIT reads
+          // The console goes to a file, to count its lines.
+          std::FILE* console = std::tmpfile();
+          if (console == nullptr) std::exit(3);
+          dup2(fileno(console), fileno(stdout));
           const auto crystal = ObliqueCrystal();
           crystal->GLInitDisplayList();
           crystal->GLInitDisplayList();
-          std::exit(glutGet(GLUT_INIT_STATE) == 0 ? 0 : 1);
+          std::cout.flush();
+          std::fflush(stdout);
+          std::rewind(console);
+          std::string text;
+          for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) text += char(c);
+          size_t nbLines = 0;
+          for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+             ++nbLines;
+          std::fputs(text.c_str(), stderr); // where EXPECT_EXIT reads
+          std::exit(glutGet(GLUT_INIT_STATE) != 0 ? 1 : nbLines == 1 ? 0 : 2);
        },
        ::testing::ExitedWithCode(0), "No display for GLUT: the axis letters a, b and c are not drawn");
 }

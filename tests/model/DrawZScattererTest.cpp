@@ -356,6 +356,55 @@ TEST_F(ZScattererDrawTest, RecordedDisplayListsOfMoleculeAndPolyhedronPlayBack)
              0);
 }
 
+namespace
+{
+// A molecule given display faces by hand, as a polyhedron's constructor
+// would give them.
+class MoleculeWithFaces : public ZScatterer
+{
+public:
+   MoleculeWithFaces(Crystal* crystal, const std::vector<std::vector<long>>& faces)
+       : ZScatterer("F", crystal, 0.5f, 0.5f, 0.5f, 0, 0, 0)
+   {
+      mDisplayFaceList.resize(long(faces.size()), 3);
+      for (size_t f = 0; f < faces.size(); ++f)
+         for (long corner = 0; corner < 3; ++corner) mDisplayFaceList(long(f), corner) = faces[f][size_t(corner)];
+   }
+};
+} // namespace
+
+// Bad input is refused before GL receives anything: a face naming a row the
+// molecule lacks, or a molecule that belongs to no crystal.
+TEST_F(ZScattererDrawTest, BadFacesAndAMissingCrystalAreClearErrorsBeforeAnyDrawing)
+{
+   ScopedTempWorkingDir workingDir;
+   MoleculeScene scene;
+   for (const long badRow : {3L, -1L})
+   {
+      SCOPED_TRACE("a face naming row " + std::to_string(badRow));
+      auto* faced = new MoleculeWithFaces(scene.crystal.get(), {{0, 1, 2}, {0, 2, badRow}});
+      scene.crystal->AddScatterer(faced);
+      faced->AddAtom("Fe1", scene.iron, 0, 0, 0, 0, 0, 0, 1);
+      faced->AddAtom("O1", scene.oxygen, 0, 2.0f, 0, 0, 0, 0, 1);
+      faced->AddAtom("O2", scene.oxygen, 0, 2.0f, 1, REAL(kPi / 2), 0, 0, 1);
+      EXPECT_THROW(gl->Feedback([&] {
+         faced->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
+      }),
+                   Quilmore::QuilmoreException);
+      // The crystal's matrix stack stays balanced: it pops its matrix.
+      GLint depthBefore = 0, depthAfter = 0;
+      glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+      EXPECT_THROW(gl->Feedback([&] { scene.crystal->GLInitDisplayList(); }), Quilmore::QuilmoreException);
+      glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+      EXPECT_EQ(depthAfter, depthBefore);
+      scene.crystal->RemoveScatterer(faced);
+   }
+   ZScatterer loose("L", nullptr, 0.5f, 0.5f, 0.5f, 0, 0, 0);
+   loose.AddAtom("Fe1", scene.iron, 0, 0, 0, 0, 0, 0, 1);
+   EXPECT_THROW(gl->Feedback([&] { loose.GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); }),
+                Quilmore::QuilmoreException);
+}
+
 TEST(ZScattererPOVRay, IsOneCommentLineNamingTheMolecule)
 {
    MoleculeScene scene;
