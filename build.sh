@@ -46,7 +46,7 @@ case "$command_name" in
   run)
     build default
     cmake --install build/default --prefix "$PWD/install"
-    echo "The Quilmore library is installed under $PWD/install (the program kem is not part of this build yet)."
+    echo "The Quilmore library is installed under $PWD/install (this build has no kem program to start)."
     ;;
   *)
     echo "usage: $0 test [default|asan] | run" >&2
