@@ -60,14 +60,15 @@ namespace
 // glutInit ends the process when it cannot open the display or the display
 // has no GLX extension (an X server without OpenGL), so ask Xlib first (it
 // reads the display name the same way GLUT does).
-bool IsDisplayReachable()
+// Returns an open connection to such a display, or null.
+Display* OpenDisplayWithGLX()
 {
    Display* display = XOpenDisplay(nullptr);
-   if (display == nullptr) return false;
+   if (display == nullptr) return nullptr;
    int majorOpcode = 0, firstEvent = 0, firstError = 0;
-   const bool hasGLX = XQueryExtension(display, "GLX", &majorOpcode, &firstEvent, &firstError);
+   if (XQueryExtension(display, "GLX", &majorOpcode, &firstEvent, &firstError)) return display;
    XCloseDisplay(display);
-   return hasGLX;
+   return nullptr;
 }
 
 void StartGlut()
@@ -82,7 +83,8 @@ void StartGlut()
 bool PrepareGlutForBitmapLetters()
 {
    if (glutGet(GLUT_INIT_STATE)) return true;
-   if (!IsDisplayReachable())
+   Display* probe = OpenDisplayWithGLX();
+   if (probe == nullptr)
    {
       static bool reported = false;
       if (!reported)
@@ -93,7 +95,10 @@ bool PrepareGlutForBitmapLetters()
       return false;
    }
    DebugMessage(5, "PrepareGlutForBitmapLetters(): glutInit");
+   // The probe stays open until GLUT holds its own connection: a display
+   // that was just reachable stays so while glutInit opens it.
    StartGlut();
+   XCloseDisplay(probe);
    return glutGet(GLUT_INIT_STATE) != 0;
 }
 } // namespace Quilmore

@@ -247,6 +247,10 @@ private:
       // llvmpipe renders on the calling thread (the pauses of the leak check
       // cover only it), and many test programs share the machine.
       setenv("LP_NUM_THREADS", "0", 0);
+      // Mesa's shader disk cache runs a thread of its own that is still
+      // busy when the process ends, and LeakSanitizer's exit check crashes
+      // while it stops that thread.
+      setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
       if (!Quilmore::PrepareGlutForBitmapLetters()) return nullptr;
       glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
       glutInitWindowSize(kWindowSize, kWindowSize);
