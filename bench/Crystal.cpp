@@ -20,8 +20,8 @@ namespace
 {
 struct BenchCrystal
 {
-   const char *symbol;
-   REAL cell[6];  // A and degrees
+   const char* symbol;
+   REAL cell[6]; // A and degrees
 };
 
 // Cells of a realistic density for the number of atoms: about 18 A^3 per
@@ -30,14 +30,14 @@ const BenchCrystal kP21c = {"P21/c", {9.5f, 10.5f, 15.0f, 90, 102, 90}};
 const BenchCrystal kP1bar = {"P-1", {11.0f, 12.0f, 14.0f, 85, 95, 100}};
 const BenchCrystal kFm3m = {"Fm-3m", {40.0f, 40.0f, 40.0f, 90, 90, 90}};
 
-std::unique_ptr<Crystal> MakeCrystal(const BenchCrystal &setup, int nbAtom)
+std::unique_ptr<Crystal> MakeCrystal(const BenchCrystal& setup, int nbAtom)
 {
    const REAL degree = static_cast<REAL>(M_PI / 180);
    std::unique_ptr<Crystal> crystal(new Crystal(setup.cell[0], setup.cell[1], setup.cell[2],
                                                 setup.cell[3] * degree, setup.cell[4] * degree,
                                                 setup.cell[5] * degree, setup.symbol));
-   auto *carbon = new ScatteringPowerAtom("C", "C", 1.0f);
-   auto *oxygen = new ScatteringPowerAtom("O", "O", 1.0f);
+   auto* carbon = new ScatteringPowerAtom("C", "C", 1.0f);
+   auto* oxygen = new ScatteringPowerAtom("O", "O", 1.0f);
    crystal->AddScatteringPower(carbon);
    crystal->AddScatteringPower(oxygen);
    std::mt19937 random(12345);
@@ -54,7 +54,7 @@ std::unique_ptr<Crystal> MakeCrystal(const BenchCrystal &setup, int nbAtom)
    return crystal;
 }
 
-void OneTrial(benchmark::State &state, const BenchCrystal &setup)
+void OneTrial(benchmark::State& state, const BenchCrystal& setup)
 {
    const int nbAtom = static_cast<int>(state.range(0));
    gDebugLevel = 11;
@@ -71,14 +71,23 @@ void OneTrial(benchmark::State &state, const BenchCrystal &setup)
    state.counters["rows"] = static_cast<double>(crystal->GetDistanceTable().GetNbRow());
    // Seconds per atom and trial.
    state.counters["per_atom"] = benchmark::Counter(
-      nbAtom, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+       nbAtom, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
    crystal->EndOptimization();
 }
 } // namespace
 
-static void BM_CrystalTrial_P21c(benchmark::State &state) { OneTrial(state, kP21c); }
-static void BM_CrystalTrial_P1bar(benchmark::State &state) { OneTrial(state, kP1bar); }
-static void BM_CrystalTrial_Fm3m(benchmark::State &state) { OneTrial(state, kFm3m); }
+static void BM_CrystalTrial_P21c(benchmark::State& state)
+{
+   OneTrial(state, kP21c);
+}
+static void BM_CrystalTrial_P1bar(benchmark::State& state)
+{
+   OneTrial(state, kP1bar);
+}
+static void BM_CrystalTrial_Fm3m(benchmark::State& state)
+{
+   OneTrial(state, kFm3m);
+}
 
 BENCHMARK(BM_CrystalTrial_P21c)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrystalTrial_P1bar)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);

@@ -23,7 +23,8 @@ namespace
 // A hidden GLUT window whose context receives the lists; false without a display.
 bool MakeGLContext()
 {
-   static const bool made = [] {
+   static const bool made = []
+   {
       if (!PrepareGlutForBitmapLetters()) return false;
       glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_DEPTH);
       glutInitWindowSize(64, 64);

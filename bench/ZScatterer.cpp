@@ -31,15 +31,16 @@ BenchMolecule MakeChain(long nbRow)
    bench.crystal = std::make_unique<Crystal>(10.f, 11.f, 12.f, 1.5f, 1.6f, 1.7f, "P1");
    auto* carbon = new ScatteringPowerAtom("C", "C", 1.0);
    bench.crystal->AddScatteringPower(carbon);
-   bench.molecule = new ZScatterer("chain", bench.crystal.get(), 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 0.3f);
+   bench.molecule =
+       new ZScatterer("chain", bench.crystal.get(), 0.2f, 0.3f, 0.4f, 0.1f, 0.2f, 0.3f);
    bench.crystal->AddScatterer(bench.molecule);
    // AddAtom writes one console line per row.
    std::streambuf* console = std::cout.rdbuf(nullptr);
    const REAL tetrahedral = static_cast<REAL>(109.47 * M_PI / 180);
    for (long i = 0; i < nbRow; ++i)
-      bench.molecule->AddAtom("C" + std::to_string(i), carbon, i > 0 ? i - 1 : 0,
-                              i > 0 ? 1.5f : 0, i > 1 ? i - 2 : 0, i > 1 ? tetrahedral : 0,
-                              i > 2 ? i - 3 : 0, i > 2 ? static_cast<REAL>(M_PI) : 0, 1);
+      bench.molecule->AddAtom("C" + std::to_string(i), carbon, i > 0 ? i - 1 : 0, i > 0 ? 1.5f : 0,
+                              i > 1 ? i - 2 : 0, i > 1 ? tetrahedral : 0, i > 2 ? i - 3 : 0,
+                              i > 2 ? static_cast<REAL>(M_PI) : 0, 1);
    std::cout.rdbuf(console);
    return bench;
 }

@@ -27,14 +27,11 @@ void ExpectOperationsReadBack(const SgOps& ops)
       if (!RTMx2XYZ(op.R, op.T, 1, SgSTBF, false, false, false, text, sizeof(text)))
          __builtin_trap();
       int read[12];
-      if (SgParseXYZ(text, 0, read, 1, SgSTBF) < 0)
-         __builtin_trap();
+      if (SgParseXYZ(text, 0, read, 1, SgSTBF) < 0) __builtin_trap();
       for (int i = 0; i < 9; i++)
-         if (read[i] != op.R[i])
-            __builtin_trap();
+         if (read[i] != op.R[i]) __builtin_trap();
       for (int i = 0; i < 3; i++)
-         if (read[9 + i] != op.T[i])
-            __builtin_trap();
+         if (read[9 + i] != op.T[i]) __builtin_trap();
    }
 }
 } // namespace
@@ -54,19 +51,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
       if (result < 0)
       {
          // The reported position lies inside the text or at its end.
-         if (static_cast<size_t>(-result - 1) > text.size())
-            __builtin_trap();
+         if (static_cast<size_t>(-result - 1) > text.size()) __builtin_trap();
          continue;
       }
       ExpectOperationsReadBack(ops);
       SgOps tidy = ops;
-      if (SgOpsTidy(tidy) == 0)
-         SgPointGroup(tidy);
+      if (SgOpsTidy(tidy) == 0) SgPointGroup(tidy);
       SgLatticeLetter(ops.nLTr, ops.LTr);
    }
    int rtmx[12];
    const int end = SgParseXYZ(symbol, ')', rtmx, 12, 72);
-   if (end > static_cast<int>(text.size()) + 1 || (end < 0 && static_cast<size_t>(-end - 1) > text.size()))
+   if (end > static_cast<int>(text.size()) + 1 ||
+       (end < 0 && static_cast<size_t>(-end - 1) > text.size()))
       __builtin_trap();
    SgClearError();
    return 0;

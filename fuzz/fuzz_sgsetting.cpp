@@ -26,8 +26,7 @@ SgOps Parsed(const char* symbol)
 {
    SgOps ops;
    SgOpsClear(ops);
-   if (SgOpsParseHall(symbol, ops, SgHall_Strict) < 0)
-      __builtin_trap();
+   if (SgOpsParseHall(symbol, ops, SgHall_Strict) < 0) __builtin_trap();
    return ops;
 }
 } // namespace
@@ -38,14 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
    SgClearError();
    SgOps ops;
    SgOpsClear(ops);
-   if (SgOpsParseHall(text.c_str(), ops, 0) < 0)
-      return 0;
+   if (SgOpsParseHall(text.c_str(), ops, 0) < 0) return 0;
    SgChangeOfBasis cb;
    const int number = SgSpaceGroupType(ops, &cb);
-   if (number > 230)
-      __builtin_trap();
-   if (number <= 0)
-      return 0;
+   if (number > 230) __builtin_trap();
+   if (number <= 0) return 0;
    SgOps moved = ops;
    if (SgOpsChangeBasis(moved, cb) != 0 || !TidyEqual(moved, Parsed(SgReferenceHallSymbol(number))))
       __builtin_trap();

@@ -30,11 +30,11 @@ const Crystal& CrystalOfAtom(const Atom& atom, const char* operation)
 // dropped.
 QuilMatrix<REAL> ReducedSymmetricPositions(const Atom& atom, const Crystal& crystal)
 {
-   QuilMatrix<REAL> positions =
-       crystal.GetSpaceGroup().GetAllSymmetrics(atom.GetX(), atom.GetY(), atom.GetZ(), false,
-                                                false, true);
+   QuilMatrix<REAL> positions = crystal.GetSpaceGroup().GetAllSymmetrics(
+       atom.GetX(), atom.GetY(), atom.GetZ(), false, false, true);
    REAL* values = positions.rawData();
-   for (long i = 0; i < positions.elementCount(); ++i) values[i] = ReduceIntoCell(values[i]);
+   for (long i = 0; i < positions.elementCount(); ++i)
+      values[i] = ReduceIntoCell(values[i]);
    return positions;
 }
 
@@ -84,11 +84,13 @@ void Atom::GLInitDisplayList(const bool onlyIndependentAtoms, const REAL xMin, c
    else
    {
       const DisplayBox box = {xMin, xMax, yMin, yMax, zMin, zMax};
-      ForEachNeighbourImage(ReducedSymmetricPositions(*this, crystal), [&](REAL x, REAL y, REAL z) {
-         if (!box.ContainsStrictly(x, y, z)) return;
-         crystal.FracToOrth(x, y, z);
-         DrawSphereAt(quadric.get(), enantiomerSign, x, y, z, radius);
-      });
+      ForEachNeighbourImage(ReducedSymmetricPositions(*this, crystal),
+                            [&](REAL x, REAL y, REAL z)
+                            {
+                               if (!box.ContainsStrictly(x, y, z)) return;
+                               crystal.FracToOrth(x, y, z);
+                               DrawSphereAt(quadric.get(), enantiomerSign, x, y, z, radius);
+                            });
    }
    DebugMessageLeave(5, "Atom::GLInitDisplayList():End");
 }
@@ -115,13 +117,15 @@ std::ostream& Atom::POVRayDescription(std::ostream& os, const bool onlyIndepende
    const DisplayBox region = {kPOVRayRegionMin, kPOVRayRegionMax, kPOVRayRegionMin,
                               kPOVRayRegionMax, kPOVRayRegionMin, kPOVRayRegionMax};
    long symmetricIndex = 0;
-   ForEachNeighbourImage(positions, [&](REAL x, REAL y, REAL z) {
-      if (!region.ContainsStrictly(x, y, z)) return;
-      crystal.FracToOrth(x, y, z);
-      os << "  // Symmetric #" << symmetricIndex << std::endl;
-      WritePOVRaySphere(os, mName, x, y, z, radius);
-      ++symmetricIndex;
-   });
+   ForEachNeighbourImage(positions,
+                         [&](REAL x, REAL y, REAL z)
+                         {
+                            if (!region.ContainsStrictly(x, y, z)) return;
+                            crystal.FracToOrth(x, y, z);
+                            os << "  // Symmetric #" << symmetricIndex << std::endl;
+                            WritePOVRaySphere(os, mName, x, y, z, radius);
+                            ++symmetricIndex;
+                         });
    return os;
 }
 } // namespace Quilmore

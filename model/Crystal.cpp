@@ -25,17 +25,17 @@ RefParType gRefParTypeUnitCellLengthObject(&gRefParTypeUnitCellObject, "Length")
 RefParType gRefParTypeUnitCellAngleObject(&gRefParTypeUnitCellObject, "Angle");
 } // namespace
 
-extern RefParType *const gpRefParTypeCrystal = &gRefParTypeCrystalObject;
-extern RefParType *const gpRefParTypeUnitCell = &gRefParTypeUnitCellObject;
-extern RefParType *const gpRefParTypeUnitCellLength = &gRefParTypeUnitCellLengthObject;
-extern RefParType *const gpRefParTypeUnitCellAngle = &gRefParTypeUnitCellAngleObject;
+extern RefParType* const gpRefParTypeCrystal = &gRefParTypeCrystalObject;
+extern RefParType* const gpRefParTypeUnitCell = &gRefParTypeUnitCellObject;
+extern RefParType* const gpRefParTypeUnitCellLength = &gRefParTypeUnitCellLengthObject;
+extern RefParType* const gpRefParTypeUnitCellAngle = &gRefParTypeUnitCellAngleObject;
 
-ObjRegistry<Crystal> &GetCrystalRegistry()
+ObjRegistry<Crystal>& GetCrystalRegistry()
 {
    static ObjRegistry<Crystal> registry("List of all Crystals");
    return registry;
 }
-ObjRegistry<Crystal> &gCrystalRegistry = GetCrystalRegistry();
+ObjRegistry<Crystal>& gCrystalRegistry = GetCrystalRegistry();
 
 namespace
 {
@@ -51,7 +51,7 @@ struct CrystalTexts
    std::string costFunctionDescription{"Anti-bump, pro-merge cost function"};
 };
 
-const CrystalTexts &GetCrystalTexts()
+const CrystalTexts& GetCrystalTexts()
 {
    static const CrystalTexts texts;
    return texts;
@@ -61,7 +61,7 @@ const CrystalTexts &GetCrystalTexts()
 // distance: the merge profile rises from 0 at full overlap to 0.5 at half
 // the distance and falls back to 0; the anti-bump profile is 1 up to half
 // the distance and falls to 0 at the distance.
-CubicSpline MakeSpline(const long nbKnot, const REAL *knots, const REAL *values)
+CubicSpline MakeSpline(const long nbKnot, const REAL* knots, const REAL* values)
 {
    QuilVector<REAL> x(nbKnot), y(nbKnot);
    std::copy(knots, knots + nbKnot, x.rawData());
@@ -79,7 +79,7 @@ struct BumpMergeProfiles
    CubicSpline antiBump = MakeSpline(2, antiBumpKnots, antiBumpValues);
 };
 
-const BumpMergeProfiles &GetBumpMergeProfiles()
+const BumpMergeProfiles& GetBumpMergeProfiles()
 {
    static const BumpMergeProfiles profiles;
    return profiles;
@@ -113,9 +113,9 @@ REAL NeighbourWeight(const REAL distance, const REAL overlapDist, const REAL mer
    return std::fabs((overlapDist - excess - mergeDist) / (overlapDist - mergeDist));
 }
 
-void ApplyMatrix(const QuilMatrix<REAL> &m, REAL &x, REAL &y, REAL &z)
+void ApplyMatrix(const QuilMatrix<REAL>& m, REAL& x, REAL& y, REAL& z)
 {
-   const REAL *e = m.rawData();
+   const REAL* e = m.rawData();
    const REAL x0 = x, y0 = y, z0 = z;
    x = e[0] * x0 + e[1] * y0 + e[2] * z0;
    y = e[3] * x0 + e[4] * y0 + e[5] * z0;
@@ -133,14 +133,14 @@ Crystal::Crystal()
 {
    DebugMessage(10, "Crystal::Crystal()");
    ConstructMembers();
-   const REAL *cell = kDefaultCell;
+   const REAL* cell = kDefaultCell;
    Init(cell[0], cell[1], cell[2], cell[3], cell[4], cell[5], "P1", "");
    GetCrystalRegistry().Register(*this);
    GetTopRefinableObjRegistry().Register(*this);
 }
 
 Crystal::Crystal(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
-                 const REAL gamma, const std::string &sg)
+                 const REAL gamma, const std::string& sg)
     : mCellDim(6), mScattererRegistry("List of Crystal Scatterers"), mBMatrix(3, 3),
       mOrthMatrix(3, 3), mOrthMatrixInvert(3, 3), mBumpMergeMaxDistance(0),
       mScatteringPowerRegistry("List of Crystal ScatteringPowers")
@@ -165,7 +165,7 @@ Crystal::~Crystal()
    for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
    {
       DebugMessage(5, "Crystal::~Crystal(&scatt):1:" << i);
-      Scatterer &scatt = mScattererRegistry.GetObj(i);
+      Scatterer& scatt = mScattererRegistry.GetObj(i);
       RemoveSubRefObj(scatt);
       scatt.DeRegisterClient(*this);
    }
@@ -173,7 +173,7 @@ Crystal::~Crystal()
    for (long i = 0; i < mScatteringPowerRegistry.GetNb(); ++i)
    {
       DebugMessage(5, "Crystal::~Crystal(&scatt):2:" << i);
-      ScatteringPower &scattPow = mScatteringPowerRegistry.GetObj(i);
+      ScatteringPower& scattPow = mScatteringPowerRegistry.GetObj(i);
       RemoveSubRefObj(scattPow);
       scattPow.DeRegisterClient(*this);
    }
@@ -183,10 +183,13 @@ Crystal::~Crystal()
    DebugMessageLeave(5, "Crystal::~Crystal()");
 }
 
-const std::string &Crystal::GetClassName() const { return GetCrystalTexts().className; }
+const std::string& Crystal::GetClassName() const
+{
+   return GetCrystalTexts().className;
+}
 
 void Crystal::Init(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
-                   const REAL gamma, const std::string &sg, const std::string &name)
+                   const REAL gamma, const std::string& sg, const std::string& name)
 {
    DebugMessageEnter(10, "Crystal::Init(a,b,c,alpha,beta,gamma,Sg,name)");
    mSpaceGroup.ChangeSpaceGroup(sg);
@@ -199,7 +202,7 @@ void Crystal::Init(const REAL a, const REAL b, const REAL c, const REAL alpha, c
    mClockDynPopCorr.Reset();
    mClockLatticePar.Click();
 
-   const CrystalTexts &texts = GetCrystalTexts();
+   const CrystalTexts& texts = GetCrystalTexts();
    mUseDynPopCorr.Init(2, &texts.useDynPopCorrName, texts.noYesChoices);
    mUseDynPopCorr.SetChoice(1);
    AddOption(&mUseDynPopCorr);
@@ -213,7 +216,7 @@ void Crystal::Init(const REAL a, const REAL b, const REAL c, const REAL alpha, c
    DebugMessageLeave(10, "Crystal::Init(a,b,c,alpha,beta,gamma,Sg,name):End");
 }
 
-void Crystal::AddScatterer(Scatterer *scatt)
+void Crystal::AddScatterer(Scatterer* scatt)
 {
    DebugMessageEnter(5, "Crystal::AddScatterer(&scatt)");
    mScattererRegistry.Register(*scatt);
@@ -224,7 +227,7 @@ void Crystal::AddScatterer(Scatterer *scatt)
    DebugMessageLeave(5, "Crystal::AddScatterer(&scatt):Finished");
 }
 
-void Crystal::RemoveScatterer(Scatterer *scatt)
+void Crystal::RemoveScatterer(Scatterer* scatt)
 {
    DebugMessageEnter(5, "Crystal::RemoveScatterer(&scatt)");
    mScattererRegistry.DeRegister(*scatt);
@@ -235,31 +238,47 @@ void Crystal::RemoveScatterer(Scatterer *scatt)
    DebugMessageLeave(5, "Crystal::RemoveScatterer(&scatt):Finished");
 }
 
-long Crystal::GetNbScatterer() const { return mScattererRegistry.GetNb(); }
-Scatterer &Crystal::GetScatterer(const long i) { return mScattererRegistry.GetObj(i); }
-const Scatterer &Crystal::GetScatterer(const long i) const { return mScattererRegistry.GetObj(i); }
-ObjRegistry<Scatterer> &Crystal::GetScattererRegistry() { return mScattererRegistry; }
-const ObjRegistry<Scatterer> &Crystal::GetScattererRegistry() const { return mScattererRegistry; }
+long Crystal::GetNbScatterer() const
+{
+   return mScattererRegistry.GetNb();
+}
+Scatterer& Crystal::GetScatterer(const long i)
+{
+   return mScattererRegistry.GetObj(i);
+}
+const Scatterer& Crystal::GetScatterer(const long i) const
+{
+   return mScattererRegistry.GetObj(i);
+}
+ObjRegistry<Scatterer>& Crystal::GetScattererRegistry()
+{
+   return mScattererRegistry;
+}
+const ObjRegistry<Scatterer>& Crystal::GetScattererRegistry() const
+{
+   return mScattererRegistry;
+}
 
-void Crystal::AddScatteringPower(ScatteringPower *scattPow)
+void Crystal::AddScatteringPower(ScatteringPower* scattPow)
 {
    mScatteringPowerRegistry.Register(*scattPow);
    scattPow->RegisterClient(*this);
    AddSubRefObj(*scattPow);
 }
 
-bool Crystal::IsScatteringPowerInUse(const ScatteringPower &scattPow) const
+bool Crystal::IsScatteringPowerInUse(const ScatteringPower& scattPow) const
 {
    for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
    {
-      const ScatteringComponentList &list = mScattererRegistry.GetObj(s).GetScatteringComponentList();
+      const ScatteringComponentList& list =
+          mScattererRegistry.GetObj(s).GetScatteringComponentList();
       for (long k = 0; k < list.GetNbComponent(); ++k)
          if (list(k).mpScattPow == &scattPow) return true;
    }
    return false;
 }
 
-void Crystal::RemoveScatteringPower(ScatteringPower *scattPow)
+void Crystal::RemoveScatteringPower(ScatteringPower* scattPow)
 {
    DebugMessage(2, "Crystal::RemoveScatteringPower()");
    // The atoms, rows and components of the crystal hold bare pointers to
@@ -275,19 +294,25 @@ void Crystal::RemoveScatteringPower(ScatteringPower *scattPow)
    delete scattPow;
 }
 
-ObjRegistry<ScatteringPower> &Crystal::GetScatteringPowerRegistry()
+ObjRegistry<ScatteringPower>& Crystal::GetScatteringPowerRegistry()
 {
    return mScatteringPowerRegistry;
 }
-const ObjRegistry<ScatteringPower> &Crystal::GetScatteringPowerRegistry() const
+const ObjRegistry<ScatteringPower>& Crystal::GetScatteringPowerRegistry() const
 {
    return mScatteringPowerRegistry;
 }
 
-SpaceGroup &Crystal::GetSpaceGroup() { return mSpaceGroup; }
-const SpaceGroup &Crystal::GetSpaceGroup() const { return mSpaceGroup; }
+SpaceGroup& Crystal::GetSpaceGroup()
+{
+   return mSpaceGroup;
+}
+const SpaceGroup& Crystal::GetSpaceGroup() const
+{
+   return mSpaceGroup;
+}
 
-QuilPeer *Crystal::WXCreate(wxWindow *parent)
+QuilPeer* Crystal::WXCreate(wxWindow* parent)
 {
    DebugMessage(10, "Crystal::WXCreate()");
    // The factory picks the crystal window from the class name.
@@ -340,7 +365,8 @@ void Crystal::InitMatrices() const
       return;
    DebugMessageEnter(5, "Crystal::InitMatrices() for crystal : " << GetName());
    REAL cell[6];
-   for (int i = 0; i < 6; ++i) cell[i] = LatticePar(i);
+   for (int i = 0; i < 6; ++i)
+      cell[i] = LatticePar(i);
    if (!UnitCell::AreAnglesPossible(cell[3], cell[4], cell[5]))
    {
       // The angles were accepted by the parameters' limits, but no cell has
@@ -349,8 +375,7 @@ void Crystal::InitMatrices() const
       message.imbue(std::locale::classic());
       message << "Crystal::InitMatrices(): impossible cell angles for crystal \"" << GetName()
               << "\": alpha=" << cell[3] * kDegreesPerRadian
-              << " beta=" << cell[4] * kDegreesPerRadian
-              << " gamma=" << cell[5] * kDegreesPerRadian
+              << " beta=" << cell[4] * kDegreesPerRadian << " gamma=" << cell[5] * kDegreesPerRadian
               << " degrees; the previous cell is kept.";
       std::copy(mLastPossibleCell, mLastPossibleCell + 6, mCellDim.rawData());
       DebugMessageLeave(5, "Crystal::InitMatrices():End.");
@@ -364,46 +389,49 @@ void Crystal::InitMatrices() const
    DebugMessageLeave(5, "Crystal::InitMatrices():End.");
 }
 
-const QuilMatrix<REAL> &Crystal::GetBMatrix() const
+const QuilMatrix<REAL>& Crystal::GetBMatrix() const
 {
    DebugMessage(0, "Crystal::GetBMatrix()");
    InitMatrices();
    return mBMatrix;
 }
 
-void Crystal::FracToOrth(REAL &x, REAL &y, REAL &z) const
+void Crystal::FracToOrth(REAL& x, REAL& y, REAL& z) const
 {
    InitMatrices();
    ApplyMatrix(mOrthMatrix, x, y, z);
 }
 
-void Crystal::OrthToFrac(REAL &x, REAL &y, REAL &z) const
+void Crystal::OrthToFrac(REAL& x, REAL& y, REAL& z) const
 {
    InitMatrices();
    ApplyMatrix(mOrthMatrixInvert, x, y, z);
 }
 
-void Crystal::MillerToOrth(REAL &x, REAL &y, REAL &z) const
+void Crystal::MillerToOrth(REAL& x, REAL& y, REAL& z) const
 {
    InitMatrices();
    ApplyMatrix(mBMatrix, x, y, z);
 }
 
-void Crystal::OrthToMiller(REAL &x, REAL &y, REAL &z) const
+void Crystal::OrthToMiller(REAL& x, REAL& y, REAL& z) const
 {
    InitMatrices();
    ApplyMatrix(mBMatrixInvert, x, y, z);
 }
 
-const RefinableObjClock &Crystal::GetClockLatticePar() const { return mClockLatticePar; }
+const RefinableObjClock& Crystal::GetClockLatticePar() const
+{
+   return mClockLatticePar;
+}
 
 void Crystal::InitRefParList()
 {
    DebugMessageEnter(5, "Crystal::InitRefParList()");
    bool used[6];
    UnitCell::GetUsedFlags(GetCellTieKey(), used);
-   static const char *const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-   REAL *cell = mCellDim.rawData();
+   static const char* const names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+   REAL* cell = mCellDim.rawData();
    if (GetNbPar() == 0)
    {
       for (int i = 0; i < 6; ++i)
@@ -420,7 +448,8 @@ void Crystal::InitRefParList()
    }
    else
    {
-      for (int i = 0; i < 6; ++i) GetPar(cell + i).SetIsUsed(used[i]);
+      for (int i = 0; i < 6; ++i)
+         GetPar(cell + i).SetIsUsed(used[i]);
    }
    DebugMessageLeave(5, "Crystal::InitRefParList():Finished");
 }
@@ -450,7 +479,7 @@ void Crystal::CollectComponents() const
       mScattCompList += mScattererRegistry.GetObj(i).GetScatteringComponentList();
 }
 
-const ScatteringComponentList &Crystal::GetScatteringComponentList() const
+const ScatteringComponentList& Crystal::GetScatteringComponentList() const
 {
    if (!IsComponentListCurrent())
    {
@@ -476,7 +505,7 @@ void Crystal::FillComponentKinds() const
    mComponentBumpKind.resize(nbComponent);
    for (long i = 0; i < nbComponent; ++i)
    {
-      const ScatteringPower *scattPow = mScattCompList(i).mpScattPow;
+      const ScatteringPower* scattPow = mScattCompList(i).mpScattPow;
       // A dummy atom (no power) is of no kind; a whole molecule's power
       // (kind 200 or more) has a kind but no anti-bump entry.
       const long kind = scattPow == nullptr ? -1 : scattPow->GetDynPopCorrIndex();
@@ -494,8 +523,8 @@ void Crystal::CalcDynPopCorr(const REAL overlapDist, const REAL mergeDist) const
    FillComponentKinds();
    const long nbComponent = mScattCompList.GetNbComponent();
    const long nbRow = mDistTable.GetNbRow();
-   const REAL *distance2 = mDistTable.GetSquaredDistances();
-   const long *rowComponent = mDistTable.GetRowComponent();
+   const REAL* distance2 = mDistTable.GetSquaredDistances();
+   const long* rowComponent = mDistTable.GetRowComponent();
    const REAL overlapDist2 = overlapDist * overlapDist;
    for (long i = 0; i < nbComponent; ++i)
    {
@@ -533,7 +562,8 @@ void Crystal::ReportComponentWithoutNeighbour(const long component, const REAL o
    const long nbColumn = mDistTable.GetNbColumn();
    for (long j = 0; j < nbRow; ++j)
    {
-      for (long i = 0; i < nbColumn; ++i) text << FormatFloat(mDistTable.GetSquaredDistance(j, i), 10, 4);
+      for (long i = 0; i < nbColumn; ++i)
+         text << FormatFloat(mDistTable.GetSquaredDistance(j, i), 10, 4);
       text << std::endl;
    }
    text << std::endl << std::endl;
@@ -551,7 +581,8 @@ void Crystal::ReportComponentWithoutNeighbour(const long component, const REAL o
 void Crystal::ResetDynPopCorr() const
 {
    mClockDynPopCorr.Reset();
-   for (long i = 0; i < mScattCompList.GetNbComponent(); ++i) mScattCompList(i).mDynPopCorr = 1.0f;
+   for (long i = 0; i < mScattCompList.GetNbComponent(); ++i)
+      mScattCompList(i).mDynPopCorr = 1.0f;
 }
 
 void Crystal::SetUseDynPopCorr(const int choice)
@@ -564,13 +595,13 @@ void Crystal::SetUseDynPopCorr(const int choice)
 // ---------------------------------------------------------------------------
 // Distance tables
 // ---------------------------------------------------------------------------
-void Crystal::FillDistanceTableInput(DistanceTableInput &input) const
+void Crystal::FillDistanceTableInput(DistanceTableInput& input) const
 {
    const long nbComponent = mScattCompList.GetNbComponent();
    mComponentXYZ.resize(3 * nbComponent);
    for (long i = 0; i < nbComponent; ++i)
    {
-      const ScatteringComponent &component = mScattCompList(i);
+      const ScatteringComponent& component = mScattCompList(i);
       mComponentXYZ[3 * i] = component.mX;
       mComponentXYZ[3 * i + 1] = component.mY;
       mComponentXYZ[3 * i + 2] = component.mZ;
@@ -579,16 +610,16 @@ void Crystal::FillDistanceTableInput(DistanceTableInput &input) const
    input.nbComponent = nbComponent;
    input.ops = &mSpaceGroup.GetSgOps();
    input.applyInversion = mSpaceGroup.IsCentrosymmetric();
-   const AsymmetricUnit &unit = mSpaceGroup.GetAsymUnit();
+   const AsymmetricUnit& unit = mSpaceGroup.GetAsymUnit();
    input.asymUnitMax[0] = unit.GetMaxX();
    input.asymUnitMax[1] = unit.GetMaxY();
    input.asymUnitMax[2] = unit.GetMaxZ();
    std::copy(mOrthMatrix.rawData(), mOrthMatrix.rawData() + 9, input.orthMatrix);
    // The reciprocal axes are the columns of B.
-   const REAL *b = mBMatrix.rawData();
+   const REAL* b = mBMatrix.rawData();
    for (int axis = 0; axis < 3; ++axis)
-      input.reciprocalLength[axis] = std::sqrt(b[axis] * b[axis] + b[3 + axis] * b[3 + axis] +
-                                               b[6 + axis] * b[6 + axis]);
+      input.reciprocalLength[axis] =
+          std::sqrt(b[axis] * b[axis] + b[3 + axis] * b[3 + axis] + b[6 + axis] * b[6 + axis]);
 }
 
 void Crystal::CalcDistTable(const bool fast, const REAL margin) const
@@ -596,8 +627,8 @@ void Crystal::CalcDistTable(const bool fast, const REAL margin) const
    GetScatteringComponentList();
    InitMatrices();
    const bool isCurrent = mClockDistTable > mClockScattCompList &&
-                          mClockDistTable > mClockMetricMatrix &&
-                          mDistTable.IsFast() == fast && !(margin > mDistTable.GetMargin());
+                          mClockDistTable > mClockMetricMatrix && mDistTable.IsFast() == fast &&
+                          !(margin > mDistTable.GetMargin());
    if (isCurrent) return;
    DistanceTableInput input;
    FillDistanceTableInput(input);
@@ -609,7 +640,10 @@ void Crystal::CalcDistTable(const bool fast, const REAL margin) const
    DebugMessage(3, "Crystal::CalcDistTable():End");
 }
 
-const DistanceTable &Crystal::GetDistanceTable() const { return mDistTable; }
+const DistanceTable& Crystal::GetDistanceTable() const
+{
+   return mDistTable;
+}
 
 QuilMatrix<REAL> Crystal::MinDistanceTable(const REAL minDistance) const
 {
@@ -620,7 +654,7 @@ QuilMatrix<REAL> Crystal::MinDistanceTable(const REAL minDistance) const
    table = 10000.0f;
    const REAL minDistance2 = minDistance * minDistance;
    const long nbRow = mDistTable.GetNbRow();
-   const long *rowComponent = mDistTable.GetRowComponent();
+   const long* rowComponent = mDistTable.GetRowComponent();
    for (long i = 0; i < nbComponent; ++i)
       for (long j = 0; j < nbRow; ++j)
       {
@@ -639,7 +673,7 @@ QuilMatrix<REAL> Crystal::MinDistanceTable(const REAL minDistance) const
    return table;
 }
 
-void Crystal::PrintMinDistanceTable(const REAL minDistance, std::ostream &os) const
+void Crystal::PrintMinDistanceTable(const REAL minDistance, std::ostream& os) const
 {
    DebugMessage(5, "Crystal::PrintMinDistanceTable()");
    const QuilMatrix<REAL> table = MinDistanceTable(minDistance);
@@ -649,7 +683,7 @@ void Crystal::PrintMinDistanceTable(const REAL minDistance, std::ostream &os) co
    for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
    {
       DebugMessage(3, "Crystal::PrintMinDistanceTable()1:Scatt:" << s);
-      const Scatterer &scatt = mScattererRegistry.GetObj(s);
+      const Scatterer& scatt = mScattererRegistry.GetObj(s);
       for (long k = 0; k < scatt.GetNbComponent(); ++k)
          os << FormatString(scatt.GetComponentName(k), 7);
    }
@@ -657,12 +691,13 @@ void Crystal::PrintMinDistanceTable(const REAL minDistance, std::ostream &os) co
    long row = 0;
    for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
    {
-      const Scatterer &scatt = mScattererRegistry.GetObj(s);
+      const Scatterer& scatt = mScattererRegistry.GetObj(s);
       for (long k = 0; k < scatt.GetNbComponent(); ++k, ++row)
       {
          DebugMessage(3, "Crystal::PrintMinDistanceTable()2:Scatt,comp:" << s << "," << k);
          os << FormatString(scatt.GetComponentName(k), 14);
-         for (long l = 0; l < table.columnCount(); ++l) os << FormatFloat(table(row, l), 6, 3);
+         for (long l = 0; l < table.columnCount(); ++l)
+            os << FormatFloat(table(row, l), 6, 3);
          os << std::endl;
       }
    }
@@ -672,15 +707,14 @@ void Crystal::PrintMinDistanceTable(const REAL minDistance, std::ostream &os) co
 // ---------------------------------------------------------------------------
 // Anti-bump and pro-merge cost
 // ---------------------------------------------------------------------------
-void Crystal::SetBumpMergeDistance(const ScatteringPower &pow1, const ScatteringPower &pow2,
+void Crystal::SetBumpMergeDistance(const ScatteringPower& pow1, const ScatteringPower& pow2,
                                    const REAL dist)
 {
    DebugMessage(5, "Crystal::SetBumpMergeDistance()");
-   SetBumpMergeDistance(pow1, pow2, dist,
-                        pow1.GetDynPopCorrIndex() == pow2.GetDynPopCorrIndex());
+   SetBumpMergeDistance(pow1, pow2, dist, pow1.GetDynPopCorrIndex() == pow2.GetDynPopCorrIndex());
 }
 
-void Crystal::SetBumpMergeDistance(const ScatteringPower &pow1, const ScatteringPower &pow2,
+void Crystal::SetBumpMergeDistance(const ScatteringPower& pow1, const ScatteringPower& pow2,
                                    const REAL dist, const bool allowMerge)
 {
    DebugMessage(5, "Crystal::SetBumpMergeDistance()");
@@ -709,10 +743,19 @@ void Crystal::SetBumpMergeDistance(const ScatteringPower &pow1, const Scattering
    mBumpMergeMaxDistance = std::max(mBumpMergeMaxDistance, std::fabs(dist));
 }
 
-REAL Crystal::GetBumpMergeMargin() const { return mBumpMergeMaxDistance; }
+REAL Crystal::GetBumpMergeMargin() const
+{
+   return mBumpMergeMaxDistance;
+}
 
-const QuilMatrix<REAL> &Crystal::GetBumpMergeDistanceTable() const { return mBumpMergeDistance2; }
-const QuilMatrix<bool> &Crystal::GetBumpMergeAllowTable() const { return mAllowMerge; }
+const QuilMatrix<REAL>& Crystal::GetBumpMergeDistanceTable() const
+{
+   return mBumpMergeDistance2;
+}
+const QuilMatrix<bool>& Crystal::GetBumpMergeAllowTable() const
+{
+   return mAllowMerge;
+}
 
 REAL Crystal::GetBumpMergeCostFunction() const
 {
@@ -733,19 +776,19 @@ REAL Crystal::GetBumpMergeCostFunction() const
       DebugMessageLeave(2, "Crystal::GetBumpMergeCostFunction():End");
       return 0;
    }
-   const BumpMergeProfiles &profiles = GetBumpMergeProfiles();
+   const BumpMergeProfiles& profiles = GetBumpMergeProfiles();
    const long nbRow = mDistTable.GetNbRow();
-   const REAL *distance2 = mDistTable.GetSquaredDistances();
-   const long *rowComponent = mDistTable.GetRowComponent();
-   const REAL *bump2 = mBumpMergeDistance2.rawData();
-   const bool *allowMerge = mAllowMerge.rawData();
+   const REAL* distance2 = mDistTable.GetSquaredDistances();
+   const long* rowComponent = mDistTable.GetRowComponent();
+   const REAL* bump2 = mBumpMergeDistance2.rawData();
+   const bool* allowMerge = mAllowMerge.rawData();
    REAL cost = 0;
    for (long i = 0; i < nbComponent; ++i)
    {
       const long kind = mComponentBumpKind[i];
       if (kind < 0) continue;
-      const REAL *bump2Row = bump2 + kind * NbBumpMergeKind;
-      const bool *allowMergeRow = allowMerge + kind * NbBumpMergeKind;
+      const REAL* bump2Row = bump2 + kind * NbBumpMergeKind;
+      const bool* allowMergeRow = allowMerge + kind * NbBumpMergeKind;
       for (long j = 0; j < nbRow; ++j)
       {
          const long rowKind = mComponentBumpKind[rowComponent[j]];
@@ -763,16 +806,19 @@ REAL Crystal::GetBumpMergeCostFunction() const
    return cost;
 }
 
-unsigned int Crystal::GetNbCostFunction() const { return 1; }
+unsigned int Crystal::GetNbCostFunction() const
+{
+   return 1;
+}
 
-const std::string &Crystal::GetCostFunctionName(unsigned int id) const
+const std::string& Crystal::GetCostFunctionName(unsigned int id) const
 {
    if (id == 0) return GetCrystalTexts().costFunctionName;
    WriteConsoleLine("Crystal::GetCostFunctionName(): Not Found !");
    throw 0;
 }
 
-const std::string &Crystal::GetCostFunctionDescription(unsigned int id) const
+const std::string& Crystal::GetCostFunctionDescription(unsigned int id) const
 {
    if (id == 0) return GetCrystalTexts().costFunctionDescription;
    WriteConsoleLine("Crystal::GetCostFunctionDescription(): Not Found !");
@@ -790,7 +836,7 @@ REAL Crystal::GetCostFunctionValue(unsigned int id)
 // ---------------------------------------------------------------------------
 // Optimisation
 // ---------------------------------------------------------------------------
-void Crystal::GlobalOptRandomMove(REAL mutationAmplitude, const RefParType *type)
+void Crystal::GlobalOptRandomMove(REAL mutationAmplitude, const RefParType* type)
 {
    if (mRandomMoveIsDone) return;
    DebugMessageEnter(2, "Crystal::GlobalOptRandomMove()");
@@ -803,8 +849,8 @@ void Crystal::GlobalOptRandomMove(REAL mutationAmplitude, const RefParType *type
    {
       const long i = QuilRand() % nbScatterer;
       const long j = (i + (QuilRand() % (nbScatterer - 1)) + 1) % nbScatterer;
-      Scatterer &first = mScattererRegistry.GetObj(i);
-      Scatterer &second = mScattererRegistry.GetObj(j);
+      Scatterer& first = mScattererRegistry.GetObj(i);
+      Scatterer& second = mScattererRegistry.GetObj(j);
       const REAL x1 = first.GetX(), y1 = first.GetY(), z1 = first.GetZ();
       const REAL x2 = second.GetX(), y2 = second.GetY(), z2 = second.GetZ();
       first.SetX(x2);
@@ -822,14 +868,14 @@ void Crystal::GlobalOptRandomMove(REAL mutationAmplitude, const RefParType *type
    DebugMessageLeave(2, "Crystal::GlobalOptRandomMove()");
 }
 
-void Crystal::GetGeneGroup(const RefinableObj &list, QuilVector<unsigned int> &groups,
-                           unsigned int &firstGroup) const
+void Crystal::GetGeneGroup(const RefinableObj& list, QuilVector<unsigned int>& groups,
+                           unsigned int& firstGroup) const
 {
    DebugMessage(4, "Crystal::GetGeneGroup()");
    unsigned int group = 0;
    for (long i = 0; i < list.GetNbPar(); ++i)
    {
-      const RefinablePar *listPar = &list.GetPar(i);
+      const RefinablePar* listPar = &list.GetPar(i);
       for (long p = 0; p < GetNbPar(); ++p)
       {
          if (listPar != &GetPar(p)) continue;
@@ -848,7 +894,7 @@ void Crystal::BeginOptimization(bool allowApproximations, bool enableRestraints)
    const REAL stepZ = stepAngstrom / LatticePar(2);
    for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
    {
-      Scatterer &scatt = mScattererRegistry.GetObj(i);
+      Scatterer& scatt = mScattererRegistry.GetObj(i);
       scatt.SetGlobalOptimStep(gpRefParTypeTranslationAlongX, stepX);
       scatt.SetGlobalOptimStep(gpRefParTypeTranslationAlongY, stepY);
       scatt.SetGlobalOptimStep(gpRefParTypeTranslationAlongZ, stepZ);
@@ -862,26 +908,26 @@ void Crystal::BeginOptimization(bool allowApproximations, bool enableRestraints)
 namespace
 {
 // Written where a component has no scattering power (a dummy atom).
-const char *const kNoScatteringPowerName = "(none)";
+const char* const kNoScatteringPowerName = "(none)";
 
 // The program named on the CIF's structure-solution line. Kem has no public
 // web address, so the line names the program alone rather than point
 // readers at an address that would lead nowhere.
-const char *const kProgramReference = "KEM";
+const char* const kProgramReference = "KEM";
 
 // A CIF data-block name: the crystal's name with its blanks replaced, so
 // that the block name stays one word.
-std::string CIFDataBlockName(const std::string &name)
+std::string CIFDataBlockName(const std::string& name)
 {
    std::string blockName = name.empty() ? std::string("crystal") : name;
-   for (char &character : blockName)
+   for (char& character : blockName)
       if (character == ' ' || character == '\t') character = '_';
    return blockName;
 }
 
 // A CIF value: quoted when a reader would otherwise split it or read it as
 // a reserved word, else as it stands.
-std::string CIFValue(const std::string &text)
+std::string CIFValue(const std::string& text)
 {
    bool needsQuotes = text.empty() || text[0] == '_' || text[0] == '#' || text[0] == '$' ||
                       text[0] == '\'' || text[0] == '"' || text[0] == ';' || text[0] == '[' ||
@@ -896,7 +942,7 @@ std::string CIFValue(const std::string &text)
 // A text column of the atom-site loop: cut to the width first, then quoted
 // if needed, then padded so that the columns stay aligned; a quoted text
 // that fills the width is followed by a blank to keep it apart.
-std::string CIFColumn(const std::string &text, const size_t width)
+std::string CIFColumn(const std::string& text, const size_t width)
 {
    std::string column = CIFValue(text.substr(0, width));
    if (column.size() < width)
@@ -906,7 +952,7 @@ std::string CIFColumn(const std::string &text, const size_t width)
    return column;
 }
 
-void WriteCell(std::ostream &os, const char *separator, const REAL *cell)
+void WriteCell(std::ostream& os, const char* separator, const REAL* cell)
 {
    for (int i = 0; i < 6; ++i)
    {
@@ -917,7 +963,7 @@ void WriteCell(std::ostream &os, const char *separator, const REAL *cell)
 }
 } // namespace
 
-void Crystal::Print(std::ostream &os) const
+void Crystal::Print(std::ostream& os) const
 {
    DebugMessageEnter(5, "Crystal::Print()");
    InitMatrices();
@@ -925,20 +971,21 @@ void Crystal::Print(std::ostream &os) const
    os << "    Cell dimensions : ";
    WriteCell(os, "  ", mCellDim.rawData());
    os << std::endl;
-   const ScatteringComponentList &components = GetScatteringComponentList();
+   const ScatteringComponentList& components = GetScatteringComponentList();
    os << "List of scattering components (atoms): " << components.GetNbComponent() << std::endl;
    long index = 0;
    for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
    {
-      const Scatterer &scatt = mScattererRegistry.GetObj(s);
-      const ScatteringComponentList &own = scatt.GetScatteringComponentList();
+      const Scatterer& scatt = mScattererRegistry.GetObj(s);
+      const ScatteringComponentList& own = scatt.GetScatteringComponentList();
       for (long k = 0; k < own.GetNbComponent(); ++k, ++index)
       {
-         const ScatteringComponent &component = own(k);
-         os << FormatString(scatt.GetComponentName(k), 16) << " at : "
-            << FormatFloat(component.mX, 7, 4) << FormatFloat(component.mY, 7, 4)
-            << FormatFloat(component.mZ, 7, 4) << ", Occup=" << FormatFloat(component.mOccupancy, 6, 4)
-            << " * " << FormatFloat(components(index).mDynPopCorr, 6, 4) << " ,ScattPow:";
+         const ScatteringComponent& component = own(k);
+         os << FormatString(scatt.GetComponentName(k), 16)
+            << " at : " << FormatFloat(component.mX, 7, 4) << FormatFloat(component.mY, 7, 4)
+            << FormatFloat(component.mZ, 7, 4)
+            << ", Occup=" << FormatFloat(component.mOccupancy, 6, 4) << " * "
+            << FormatFloat(components(index).mDynPopCorr, 6, 4) << " ,ScattPow:";
          if (component.mpScattPow == nullptr)
             os << FormatString(kNoScatteringPowerName, 16) << ", Biso=" << FormatString("", 11);
          else
@@ -964,7 +1011,7 @@ void Crystal::Print(std::ostream &os) const
    DebugMessageLeave(5, "Crystal::Print():End");
 }
 
-void Crystal::OutputCIF(std::ostream &os) const
+void Crystal::OutputCIF(std::ostream& os) const
 {
    DebugMessageEnter(5, "Crystal::OutputCIF()");
    InitMatrices();
@@ -977,18 +1024,18 @@ void Crystal::OutputCIF(std::ostream &os) const
       << "    _atom_type_scat_source" << std::endl;
    for (long p = 0; p < mScatteringPowerRegistry.GetNb(); ++p)
    {
-      const ScatteringPower &scattPow = mScatteringPowerRegistry.GetObj(p);
+      const ScatteringPower& scattPow = mScatteringPowerRegistry.GetObj(p);
       os << "    " << CIFValue(scattPow.GetName()) << " " << CIFValue(scattPow.GetSymbol()) << " "
          << "'International Tables for Crystallography (Vol. IV)'" << std::endl;
    }
    os << std::endl;
-   const SgTableEntry &entry = mSpaceGroup.GetSgTableEntry();
+   const SgTableEntry& entry = mSpaceGroup.GetSgTableEntry();
    const std::string hermannMauguin = entry.hermannMauguin != nullptr ? entry.hermannMauguin : "?";
    const std::string hall = entry.hall != nullptr ? entry.hall : "?";
    os << "_symmetry_space_group_name_H-M    '" << hermannMauguin << "'" << std::endl;
    os << "_symmetry_space_group_name_Hall   '" << hall << "'" << std::endl;
    os << std::endl;
-   static const char *const cellTags[6] = {"_cell_length_a ",   "_cell_length_b ",
+   static const char* const cellTags[6] = {"_cell_length_a ",   "_cell_length_b ",
                                            "_cell_length_c ",   "_cell_angle_alpha ",
                                            "_cell_angle_beta ", "_cell_angle_gamma "};
    for (int i = 0; i < 6; ++i)
@@ -997,7 +1044,7 @@ void Crystal::OutputCIF(std::ostream &os) const
       os << cellTags[i] << FormatFloat(value, 8, 5) << std::endl;
    }
    os << std::endl;
-   const ScatteringComponentList &components = GetScatteringComponentList();
+   const ScatteringComponentList& components = GetScatteringComponentList();
    os << "loop_" << std::endl
       << "    _atom_site_label" << std::endl
       << "    _atom_site_fract_x" << std::endl
@@ -1010,19 +1057,19 @@ void Crystal::OutputCIF(std::ostream &os) const
    const REAL oneOverPi = static_cast<REAL>(1.0 / M_PI);
    for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
    {
-      const Scatterer &scatt = mScattererRegistry.GetObj(s);
-      const ScatteringComponentList &own = scatt.GetScatteringComponentList();
+      const Scatterer& scatt = mScattererRegistry.GetObj(s);
+      const ScatteringComponentList& own = scatt.GetScatteringComponentList();
       for (long k = 0; k < own.GetNbComponent(); ++k)
       {
-         const ScatteringComponent &component = own(k);
-         os << "    " << CIFColumn(scatt.GetComponentName(k), 16)
-            << FormatFloat(component.mX, 7, 4) << FormatFloat(component.mY, 7, 4)
-            << FormatFloat(component.mZ, 7, 4);
+         const ScatteringComponent& component = own(k);
+         os << "    " << CIFColumn(scatt.GetComponentName(k), 16) << FormatFloat(component.mX, 7, 4)
+            << FormatFloat(component.mY, 7, 4) << FormatFloat(component.mZ, 7, 4);
          // CIF's unknown value '?' stands for what a dummy atom lacks.
          if (component.mpScattPow == nullptr)
             os << FormatString("         ?", 11);
          else
-            os << FormatFloat(component.mpScattPow->GetBiso() * 0.125f * oneOverPi * oneOverPi, 10, 4);
+            os << FormatFloat(component.mpScattPow->GetBiso() * 0.125f * oneOverPi * oneOverPi, 10,
+                              4);
          os << " 1 " << FormatFloat(component.mOccupancy, 6, 4)
             << (component.mpScattPow == nullptr ? CIFColumn("?", 16)
                                                 : CIFColumn(component.mpScattPow->GetName(), 16))
@@ -1041,7 +1088,7 @@ void Crystal::OutputCIF(std::ostream &os) const
       long index = 0;
       for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
       {
-         const Scatterer &scatt = mScattererRegistry.GetObj(s);
+         const Scatterer& scatt = mScattererRegistry.GetObj(s);
          for (long k = 0; k < scatt.GetNbComponent(); ++k, ++index)
             os << "#   " << FormatString(scatt.GetComponentName(k), 16) << " : "
                << FormatFloat(components(index).mDynPopCorr, 6, 4) << std::endl;

@@ -9,8 +9,8 @@
 #include "foundations/QuilMatrix.h"
 #include "foundations/QuilVector.h"
 #include "model/DistanceTable.h"
-#include "model/UnitCell.h"
 #include "model/ScatteringComponentList.h"
+#include "model/UnitCell.h"
 #include "refinable/ObjRegistry.h"
 #include "refinable/RefObjOpt.h"
 #include "refinable/RefParType.h"
@@ -26,10 +26,10 @@ class ScatteringPower;
 // Parameter types of the cell: "Crystal" below the root, "Unit Cell" below
 // it, and "Length" and "Angle" below "Unit Cell". The GUI fixes every "Unit
 // Cell" parameter when it starts a run.
-extern RefParType *const gpRefParTypeCrystal;
-extern RefParType *const gpRefParTypeUnitCell;
-extern RefParType *const gpRefParTypeUnitCellLength;
-extern RefParType *const gpRefParTypeUnitCellAngle;
+extern RefParType* const gpRefParTypeCrystal;
+extern RefParType* const gpRefParTypeUnitCell;
+extern RefParType* const gpRefParTypeUnitCellLength;
+extern RefParType* const gpRefParTypeUnitCellAngle;
 
 // One crystal structure: a unit cell with a space group, the scatterers
 // placed in it and the scattering powers they use. The crystal owns both
@@ -52,38 +52,38 @@ public:
    Crystal();
    // Angles in radians; sg is a space-group symbol.
    Crystal(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
-           const REAL gamma, const std::string &sg);
+           const REAL gamma, const std::string& sg);
    ~Crystal() override;
 
-   const std::string &GetClassName() const override;
+   const std::string& GetClassName() const override;
 
    // (Re)initialises space group, cell (stored as given, untied), options,
    // parameters and matrices; keeps scatterers, powers and anti-bump
    // distances.
    void Init(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
-             const REAL gamma, const std::string &sg, const std::string &name);
+             const REAL gamma, const std::string& sg, const std::string& name);
 
    // Scatterers: the crystal takes ownership; removal deletes.
-   void AddScatterer(Scatterer *scatt);
-   void RemoveScatterer(Scatterer *scatt);
+   void AddScatterer(Scatterer* scatt);
+   void RemoveScatterer(Scatterer* scatt);
    long GetNbScatterer() const;
-   Scatterer &GetScatterer(const long i);
-   const Scatterer &GetScatterer(const long i) const;
-   ObjRegistry<Scatterer> &GetScattererRegistry();
-   const ObjRegistry<Scatterer> &GetScattererRegistry() const;
+   Scatterer& GetScatterer(const long i);
+   const Scatterer& GetScatterer(const long i) const;
+   ObjRegistry<Scatterer>& GetScattererRegistry();
+   const ObjRegistry<Scatterer>& GetScattererRegistry() const;
 
    // Scattering powers: the crystal takes ownership; removal deletes. A
    // power that a scatterer of the crystal still uses is not removed: that
    // throws QuilmoreException and the power stays.
-   void AddScatteringPower(ScatteringPower *scattPow);
-   void RemoveScatteringPower(ScatteringPower *scattPow);
-   ObjRegistry<ScatteringPower> &GetScatteringPowerRegistry();
-   const ObjRegistry<ScatteringPower> &GetScatteringPowerRegistry() const;
+   void AddScatteringPower(ScatteringPower* scattPow);
+   void RemoveScatteringPower(ScatteringPower* scattPow);
+   ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry();
+   const ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry() const;
 
-   SpaceGroup &GetSpaceGroup();
-   const SpaceGroup &GetSpaceGroup() const;
+   SpaceGroup& GetSpaceGroup();
+   const SpaceGroup& GetSpaceGroup() const;
 
-   QuilPeer *WXCreate(wxWindow *parent) override;
+   QuilPeer* WXCreate(wxWindow* parent) override;
 
    // ---- Unit cell ----
    // Lattice parameter i (0 a, 1 b, 2 c in A; 3 alpha, 4 beta, 5 gamma in
@@ -94,19 +94,19 @@ public:
    // Builds B, M and their inverses when the cell changed. Angles for which
    // no cell exists throw QuilmoreException; the previous cell is kept.
    void InitMatrices() const;
-   const QuilMatrix<REAL> &GetBMatrix() const;
+   const QuilMatrix<REAL>& GetBMatrix() const;
    // In-place conversions: fractions to A with M, and back; Miller indices
    // to orthonormal reciprocal coordinates (1/A) with B, and back.
-   void FracToOrth(REAL &x, REAL &y, REAL &z) const;
-   void OrthToFrac(REAL &x, REAL &y, REAL &z) const;
-   void MillerToOrth(REAL &x, REAL &y, REAL &z) const;
-   void OrthToMiller(REAL &x, REAL &y, REAL &z) const;
-   const RefinableObjClock &GetClockLatticePar() const;
+   void FracToOrth(REAL& x, REAL& y, REAL& z) const;
+   void OrthToFrac(REAL& x, REAL& y, REAL& z) const;
+   void MillerToOrth(REAL& x, REAL& y, REAL& z) const;
+   void OrthToMiller(REAL& x, REAL& y, REAL& z) const;
+   const RefinableObjClock& GetClockLatticePar() const;
    // Creates the six cell parameters, or updates which of them are used.
    void InitRefParList();
 
    // ---- Components and dynamical occupancy correction ----
-   virtual const ScatteringComponentList &GetScatteringComponentList() const;
+   virtual const ScatteringComponentList& GetScatteringComponentList() const;
    // Distances in A.
    void CalcDynPopCorr(const REAL overlapDist, const REAL mergeDist) const;
    void ResetDynPopCorr() const;
@@ -120,52 +120,51 @@ public:
    // included; distances of at most minDistance from a component to its
    // own copies are ignored; 0 where no copy was found.
    QuilMatrix<REAL> MinDistanceTable(const REAL minDistance) const;
-   void PrintMinDistanceTable(const REAL minDistance, std::ostream &os) const;
+   void PrintMinDistanceTable(const REAL minDistance, std::ostream& os) const;
    // The table of the last build, read by the correction and the cost.
-   const DistanceTable &GetDistanceTable() const;
+   const DistanceTable& GetDistanceTable() const;
 
    // ---- Anti-bump and pro-merge cost ----
    // Distance in A; merging allowed when the two kinds are equal.
-   void SetBumpMergeDistance(const ScatteringPower &pow1, const ScatteringPower &pow2,
+   void SetBumpMergeDistance(const ScatteringPower& pow1, const ScatteringPower& pow2,
                              const REAL dist);
-   void SetBumpMergeDistance(const ScatteringPower &pow1, const ScatteringPower &pow2,
+   void SetBumpMergeDistance(const ScatteringPower& pow1, const ScatteringPower& pow2,
                              const REAL dist, const bool allowMerge);
    REAL GetBumpMergeCostFunction() const;
    // Squared anti-bump distances (A^2) and merge flags by kind index:
    // empty until the first distance is set, then 200 x 200.
-   const QuilMatrix<REAL> &GetBumpMergeDistanceTable() const;
-   const QuilMatrix<bool> &GetBumpMergeAllowTable() const;
+   const QuilMatrix<REAL>& GetBumpMergeDistanceTable() const;
+   const QuilMatrix<bool>& GetBumpMergeAllowTable() const;
    // Kind indices that the anti-bump tables hold: 0 to 199.
    static const long NbBumpMergeKind = 200;
 
    unsigned int GetNbCostFunction() const override;
-   const std::string &GetCostFunctionName(unsigned int id) const override;
-   const std::string &GetCostFunctionDescription(unsigned int id) const override;
+   const std::string& GetCostFunctionName(unsigned int id) const override;
+   const std::string& GetCostFunctionDescription(unsigned int id) const override;
    REAL GetCostFunctionValue(unsigned int id) override;
 
    // ---- Optimisation ----
    void GlobalOptRandomMove(REAL mutationAmplitude,
-                            const RefParType *type = gpRefParTypeQuilmore) override;
-   void GetGeneGroup(const RefinableObj &list, QuilVector<unsigned int> &groups,
-                     unsigned int &firstGroup) const override;
-   void BeginOptimization(bool allowApproximations = false,
-                          bool enableRestraints = false) override;
+                            const RefParType* type = gpRefParTypeQuilmore) override;
+   void GetGeneGroup(const RefinableObj& list, QuilVector<unsigned int>& groups,
+                     unsigned int& firstGroup) const override;
+   void BeginOptimization(bool allowApproximations = false, bool enableRestraints = false) override;
 
    // ---- Drawing (defined by the drawing library, model/CrystalDraw.cpp) ----
    // The OpenGL calls of the crystal between the caller's glNewList and
    // glEndList; the box is in cell fractions.
-   virtual void GLInitDisplayList(const bool onlyIndependentAtoms = false,
-                                  const REAL xMin = -.1, const REAL xMax = 1.1,
-                                  const REAL yMin = -.1, const REAL yMax = 1.1,
-                                  const REAL zMin = -.1, const REAL zMax = 1.1) const;
+   virtual void GLInitDisplayList(const bool onlyIndependentAtoms = false, const REAL xMin = -.1,
+                                  const REAL xMax = 1.1, const REAL yMin = -.1,
+                                  const REAL yMax = 1.1, const REAL zMin = -.1,
+                                  const REAL zMax = 1.1) const;
 
    // ---- Text and CIF ----
    // The description for the user (pass std::cout for the console); a
    // separate operation from the virtual RefinableObj::Print(), which a
    // crystal inherits unchanged.
    using RefinableObj::Print;
-   void Print(std::ostream &os) const;
-   virtual void OutputCIF(std::ostream &os) const;
+   void Print(std::ostream& os) const;
+   virtual void OutputCIF(std::ostream& os) const;
 
 private:
    void ConstructMembers();
@@ -174,9 +173,9 @@ private:
    bool IsComponentListCurrent() const;
    void CollectComponents() const;
    void FillComponentKinds() const;
-   void FillDistanceTableInput(DistanceTableInput &input) const;
+   void FillDistanceTableInput(DistanceTableInput& input) const;
    void ReportComponentWithoutNeighbour(const long component, const REAL overlapDist) const;
-   bool IsScatteringPowerInUse(const ScatteringPower &scattPow) const;
+   bool IsScatteringPowerInUse(const ScatteringPower& scattPow) const;
    REAL GetBumpMergeMargin() const;
 
    // a, b, c (A), alpha, beta, gamma (radians), as stored: the values that
@@ -221,8 +220,8 @@ private:
 
 // The process-wide list "List of all Crystals": every crystal is in it from
 // construction to destruction. It deletes no crystal.
-ObjRegistry<Crystal> &GetCrystalRegistry();
-extern ObjRegistry<Crystal> &gCrystalRegistry;
+ObjRegistry<Crystal>& GetCrystalRegistry();
+extern ObjRegistry<Crystal>& gCrystalRegistry;
 
 } // namespace Quilmore
 

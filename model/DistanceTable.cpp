@@ -43,7 +43,7 @@ inline REAL NearestImageFraction(REAL difference)
 
 // Squared length (A^2) of a fractional difference through the upper
 // triangular orthonormalisation matrix.
-inline REAL SquaredLength(const REAL *m, REAL dx, REAL dy, REAL dz)
+inline REAL SquaredLength(const REAL* m, REAL dx, REAL dy, REAL dz)
 {
    const REAL u = m[0] * dx + m[1] * dy + m[2] * dz;
    const REAL v = m[4] * dy + m[5] * dz;
@@ -54,25 +54,25 @@ inline REAL SquaredLength(const REAL *m, REAL dx, REAL dy, REAL dz)
 
 DistanceTable::DistanceTable() : mNbComponent(0), mMargin(0), mIsFast(true) {}
 
-long DistanceTable::NbSymmetricPositions(const SgOps &ops, bool applyInversion)
+long DistanceTable::NbSymmetricPositions(const SgOps& ops, bool applyInversion)
 {
    return static_cast<long>(ops.nSeitz) * ops.nLTr * (applyInversion ? 2 : 1);
 }
 
-void DistanceTable::SymmetricPositions(const SgOps &ops, bool applyInversion, REAL x, REAL y,
-                                       REAL z, REAL *xyzOut)
+void DistanceTable::SymmetricPositions(const SgOps& ops, bool applyInversion, REAL x, REAL y,
+                                       REAL z, REAL* xyzOut)
 {
    const REAL twelfth = 1.0f / SgSTBF;
-   REAL *out = xyzOut;
+   REAL* out = xyzOut;
    for (int t = 0; t < ops.nLTr; ++t)
    {
-      const int *translation = ops.LTr[t];
+      const int* translation = ops.LTr[t];
       for (int s = 0; s < ops.nSeitz; ++s)
       {
-         const SgSeitzOp &op = ops.Seitz[s];
+         const SgSeitzOp& op = ops.Seitz[s];
          for (int row = 0; row < 3; ++row)
          {
-            const int *r = op.R + 3 * row;
+            const int* r = op.R + 3 * row;
             *out++ = r[0] * x + r[1] * y + r[2] * z +
                      static_cast<REAL>(op.T[row] + translation[row]) * twelfth;
          }
@@ -80,13 +80,13 @@ void DistanceTable::SymmetricPositions(const SgOps &ops, bool applyInversion, RE
    }
    if (!applyInversion) return;
    const long nbDirect = static_cast<long>(ops.nLTr) * ops.nSeitz;
-   const REAL *direct = xyzOut;
+   const REAL* direct = xyzOut;
    for (long p = 0; p < nbDirect; ++p)
       for (int row = 0; row < 3; ++row)
          *out++ = static_cast<REAL>(ops.inversionT[row]) * twelfth - *direct++;
 }
 
-void DistanceTable::BuildFast(const DistanceTableInput &input, REAL margin)
+void DistanceTable::BuildFast(const DistanceTableInput& input, REAL margin)
 {
    DebugMessage(3, "Crystal::CalcDistTable(fast=true)");
    mIsFast = true;
@@ -95,13 +95,13 @@ void DistanceTable::BuildFast(const DistanceTableInput &input, REAL margin)
    MakeFixedPointPositions(input);
    const long nbSymmetric = NbSymmetricPositions(*input.ops, input.applyInversion);
    DebugMessage(2, "-->Size of DistTable:" << mNbComponent << " x " << mNbComponent * nbSymmetric);
-   const REAL *auMax = input.asymUnitMax;
+   const REAL* auMax = input.asymUnitMax;
    if (auMax[0] * auMax[1] * auMax[2] < SmallAsymUnitVolume) ReduceToAsymmetricUnit(input, margin);
    mRowComponent.assign(mPositionComponent.begin(), mPositionComponent.end());
    FillSquaredDistances(input);
 }
 
-void DistanceTable::MakeFixedPointPositions(const DistanceTableInput &input)
+void DistanceTable::MakeFixedPointPositions(const DistanceTableInput& input)
 {
    const long nbComponent = input.nbComponent;
    const long nbSymmetric = NbSymmetricPositions(*input.ops, input.applyInversion);
@@ -117,12 +117,12 @@ void DistanceTable::MakeFixedPointPositions(const DistanceTableInput &input)
    long position = 0;
    for (long i = 0; i < nbComponent; ++i)
    {
-      const REAL *xyz = input.componentXYZ + 3 * i;
+      const REAL* xyz = input.componentXYZ + 3 * i;
       SymmetricPositions(*input.ops, input.applyInversion, xyz[0], xyz[1], xyz[2],
                          mSymmetricXYZ.data());
       for (long s = 0; s < nbSymmetric; ++s, ++position)
       {
-         const REAL *copy = mSymmetricXYZ.data() + 3 * s;
+         const REAL* copy = mSymmetricXYZ.data() + 3 * s;
          mPositionX[position] = ToFixedPointInCell(copy[0]);
          mPositionY[position] = ToFixedPointInCell(copy[1]);
          mPositionZ[position] = ToFixedPointInCell(copy[2]);
@@ -134,7 +134,7 @@ void DistanceTable::MakeFixedPointPositions(const DistanceTableInput &input)
    }
 }
 
-void DistanceTable::ReduceToAsymmetricUnit(const DistanceTableInput &input, REAL margin)
+void DistanceTable::ReduceToAsymmetricUnit(const DistanceTableInput& input, REAL margin)
 {
    std::int32_t corner[3], upper[3], lower[3];
    for (int axis = 0; axis < 3; ++axis)
@@ -176,14 +176,14 @@ void DistanceTable::ReduceToAsymmetricUnit(const DistanceTableInput &input, REAL
    mPositionComponent.resize(nbKept);
 }
 
-void DistanceTable::FillSquaredDistances(const DistanceTableInput &input)
+void DistanceTable::FillSquaredDistances(const DistanceTableInput& input)
 {
    const long nbRow = static_cast<long>(mPositionComponent.size());
    const long nbComponent = mNbComponent;
    mSquaredDistances.resize(nbRow * nbComponent);
-   const REAL *m = input.orthMatrix;
+   const REAL* m = input.orthMatrix;
    const REAL unitsSquared = static_cast<REAL>(FixedPointOne) * FixedPointOne;
-   REAL *out = mSquaredDistances.data();
+   REAL* out = mSquaredDistances.data();
    for (long j = 0; j < nbRow; ++j)
    {
       const std::int32_t x = mPositionX[j], y = mPositionY[j], z = mPositionZ[j];
@@ -197,7 +197,7 @@ void DistanceTable::FillSquaredDistances(const DistanceTableInput &input)
    }
 }
 
-void DistanceTable::BuildFull(const DistanceTableInput &input)
+void DistanceTable::BuildFull(const DistanceTableInput& input)
 {
    DebugMessage(3, "Crystal::CalcDistTable(fast=false)");
    mIsFast = false;
@@ -210,14 +210,15 @@ void DistanceTable::BuildFull(const DistanceTableInput &input)
    mRowComponent.resize(nbPosition);
    for (long i = 0; i < mNbComponent; ++i)
    {
-      const REAL *xyz = input.componentXYZ + 3 * i;
+      const REAL* xyz = input.componentXYZ + 3 * i;
       SymmetricPositions(*input.ops, input.applyInversion, xyz[0], xyz[1], xyz[2],
                          mSymmetricXYZ.data() + 3 * i * nbSymmetric);
-      for (long s = 0; s < nbSymmetric; ++s) mRowComponent[i * nbSymmetric + s] = i;
+      for (long s = 0; s < nbSymmetric; ++s)
+         mRowComponent[i * nbSymmetric + s] = i;
    }
    mSquaredDistances.resize(nbPosition * nbPosition);
-   REAL *table = mSquaredDistances.data();
-   const REAL *positions = mSymmetricXYZ.data();
+   REAL* table = mSquaredDistances.data();
+   const REAL* positions = mSymmetricXYZ.data();
    for (long p = 0; p < nbPosition; ++p)
    {
       table[p * nbPosition + p] = 0;

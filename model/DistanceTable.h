@@ -15,11 +15,11 @@ namespace Quilmore
 struct DistanceTableInput
 {
    // x, y, z of every component, 3 x nbComponent values in component order.
-   const REAL *componentXYZ;
+   const REAL* componentXYZ;
    long nbComponent;
    // The space group's operations, and whether its inversion is applied
    // (a centrosymmetric group).
-   const SgOps *ops;
+   const SgOps* ops;
    bool applyInversion;
    // Upper corner of the asymmetric unit (the box from 0 to it).
    REAL asymUnitMax[3];
@@ -60,22 +60,22 @@ public:
    DistanceTable();
 
    // The fast form; margin in Angstrom.
-   void BuildFast(const DistanceTableInput &input, REAL margin);
+   void BuildFast(const DistanceTableInput& input, REAL margin);
    // The float form: a square table over all symmetric positions of all
    // components, without reduction.
-   void BuildFull(const DistanceTableInput &input);
+   void BuildFull(const DistanceTableInput& input);
 
    // Row-major, GetNbRow() x GetNbComponent() in the fast form (rows:
    // retained symmetric positions, columns: components), square over all
    // positions in the float form. Held in plain arrays whose capacity is
    // kept, because the number of retained rows changes from trial to trial.
-   const REAL *GetSquaredDistances() const { return mSquaredDistances.data(); }
+   const REAL* GetSquaredDistances() const { return mSquaredDistances.data(); }
    REAL GetSquaredDistance(long row, long column) const
    {
       return mSquaredDistances[row * GetNbColumn() + column];
    }
    // Component index of each row.
-   const long *GetRowComponent() const { return mRowComponent.data(); }
+   const long* GetRowComponent() const { return mRowComponent.data(); }
    long GetNbRow() const { return static_cast<long>(mRowComponent.size()); }
    long GetNbColumn() const { return mIsFast ? mNbComponent : GetNbRow(); }
    long GetNbComponent() const { return mNbComponent; }
@@ -85,18 +85,18 @@ public:
    bool IsFast() const { return mIsFast; }
    // Number of symmetric positions of one point in the given group: every
    // operation, lattice translation and the inversion.
-   static long NbSymmetricPositions(const SgOps &ops, bool applyInversion);
+   static long NbSymmetricPositions(const SgOps& ops, bool applyInversion);
    // The symmetric positions of (x, y, z), not brought into the cell, in the
    // order of the space group's own listing: lattice translations outer,
    // operations inner, then the inverted copies in the same order.
    // Writes 3 x NbSymmetricPositions values.
-   static void SymmetricPositions(const SgOps &ops, bool applyInversion, REAL x, REAL y, REAL z,
-                                  REAL *xyzOut);
+   static void SymmetricPositions(const SgOps& ops, bool applyInversion, REAL x, REAL y, REAL z,
+                                  REAL* xyzOut);
 
 private:
-   void MakeFixedPointPositions(const DistanceTableInput &input);
-   void ReduceToAsymmetricUnit(const DistanceTableInput &input, REAL margin);
-   void FillSquaredDistances(const DistanceTableInput &input);
+   void MakeFixedPointPositions(const DistanceTableInput& input);
+   void ReduceToAsymmetricUnit(const DistanceTableInput& input, REAL margin);
+   void FillSquaredDistances(const DistanceTableInput& input);
 
    std::vector<REAL> mSquaredDistances;
    std::vector<long> mRowComponent;

@@ -13,10 +13,10 @@
 namespace Quilmore
 {
 const int kNeighbourTranslations[kNbNeighbourTranslations][3] = {
-    {-1, -1, -1}, {-1, -1, 0}, {-1, -1, 1}, {-1, 0, -1}, {-1, 0, 0}, {-1, 0, 1}, {-1, 1, -1},
-    {-1, 1, 0},   {-1, 1, 1},  {0, -1, -1}, {0, -1, 0},  {0, -1, 1}, {0, 0, -1}, {0, 0, 0},
+    {-1, -1, -1}, {-1, -1, 0}, {-1, -1, 1}, {-1, 0, -1}, {-1, 0, 0},  {-1, 0, 1}, {-1, 1, -1},
+    {-1, 1, 0},   {-1, 1, 1},  {0, -1, -1}, {0, -1, 0},  {0, -1, 1},  {0, 0, -1}, {0, 0, 0},
     {0, 0, 1},    {0, 1, -1},  {0, 1, 0},   {0, 1, 1},   {1, -1, -1}, {1, -1, 0}, {1, -1, 1},
-    {1, 0, -1},   {1, 0, 0},   {1, 0, 1},   {1, 1, -1},  {1, 1, 0},  {1, 1, 1}};
+    {1, 0, -1},   {1, 0, 0},   {1, 0, 1},   {1, 1, -1},  {1, 1, 0},   {1, 1, 1}};
 
 REAL ReduceIntoCell(const REAL coordinate)
 {
@@ -42,7 +42,8 @@ GLQuadric NewGLQuadric(const char* caller)
 {
    GLQuadric quadric(gluNewQuadric());
    if (!quadric)
-      throw QuilmoreException(std::string(caller) + ": GLU could not make a quadric (no memory left)");
+      throw QuilmoreException(std::string(caller) +
+                              ": GLU could not make a quadric (no memory left)");
    return quadric;
 }
 

@@ -33,36 +33,41 @@ enum class TieSystem
    Cubic
 };
 
-TieSystem TieSystemOf(const CellTieKey &key)
+TieSystem TieSystemOf(const CellTieKey& key)
 {
    const long number = key.spaceGroupNumber;
-   if (number <= 2) return TieSystem::Triclinic;  // also 0: a Hall symbol no row matched
+   if (number <= 2) return TieSystem::Triclinic; // also 0: a Hall symbol no row matched
    if (number <= 15)
    {
       switch (key.uniqueAxis)
       {
-      case 0: return TieSystem::MonoclinicUniqueX;
-      case 1: return TieSystem::MonoclinicUniqueY;
-      case 2: return TieSystem::MonoclinicUniqueZ;
-      default: return TieSystem::Orthorhombic;
+      case 0:
+         return TieSystem::MonoclinicUniqueX;
+      case 1:
+         return TieSystem::MonoclinicUniqueY;
+      case 2:
+         return TieSystem::MonoclinicUniqueZ;
+      default:
+         return TieSystem::Orthorhombic;
       }
    }
    if (number <= 74) return TieSystem::Orthorhombic;
    if (number <= 142) return TieSystem::Tetragonal;
-   if (number <= 194)
-      return key.rhombohedralAxes ? TieSystem::Rhombohedral : TieSystem::Hexagonal;
+   if (number <= 194) return key.rhombohedralAxes ? TieSystem::Rhombohedral : TieSystem::Hexagonal;
    return TieSystem::Cubic;
 }
 } // namespace
 
-void UnitCell::GetUsedFlags(const CellTieKey &key, bool used[6])
+void UnitCell::GetUsedFlags(const CellTieKey& key, bool used[6])
 {
-   for (int i = 0; i < 6; ++i) used[i] = false;
+   for (int i = 0; i < 6; ++i)
+      used[i] = false;
    used[A_LENGTH] = true;
    switch (TieSystemOf(key))
    {
    case TieSystem::Triclinic:
-      for (int i = 0; i < 6; ++i) used[i] = true;
+      for (int i = 0; i < 6; ++i)
+         used[i] = true;
       break;
    case TieSystem::MonoclinicUniqueX:
    case TieSystem::MonoclinicUniqueY:
@@ -85,7 +90,7 @@ void UnitCell::GetUsedFlags(const CellTieKey &key, bool used[6])
    }
 }
 
-void UnitCell::ApplyTies(const CellTieKey &key, REAL cell[6])
+void UnitCell::ApplyTies(const CellTieKey& key, REAL cell[6])
 {
    const TieSystem system = TieSystemOf(key);
    switch (system)
@@ -145,11 +150,16 @@ void UnitCell::ComputeMatrices(const REAL cell[6], REAL bMatrix[9], REAL orthMat
    const double betaStar = std::acos((ca * cg - cb) / (sa * sg));
    const double gammaStar = std::acos((ca * cb - cg) / (sa * sb));
 
-   const double bRows[9] = {aStar, bStar * std::cos(gammaStar), cStar * std::cos(betaStar),
-                            0.0,   bStar * std::sin(gammaStar), -cStar * std::sin(betaStar) * ca,
-                            0.0,   0.0,                         1.0 / c};
-   const double mRows[9] = {a,   b * cg, c * cb,
-                            0.0, b * sg, -c * sb * std::cos(alphaStar),
+   const double bRows[9] = {aStar,
+                            bStar * std::cos(gammaStar),
+                            cStar * std::cos(betaStar),
+                            0.0,
+                            bStar * std::sin(gammaStar),
+                            -cStar * std::sin(betaStar) * ca,
+                            0.0,
+                            0.0,
+                            1.0 / c};
+   const double mRows[9] = {a,   b * cg, c * cb,     0.0, b * sg, -c * sb * std::cos(alphaStar),
                             0.0, 0.0,    1.0 / cStar};
    for (int i = 0; i < 9; ++i)
    {

@@ -26,13 +26,13 @@ class UnitCell
 public:
    // Right angle and the hexagonal 120 degrees, as the REAL values the
    // ties write.
-   static const REAL RightAngle;       // 1.5707964 radians
-   static const REAL HexagonalGamma;   // 2.0943952 radians
+   static const REAL RightAngle;     // 1.5707964 radians
+   static const REAL HexagonalGamma; // 2.0943952 radians
 
    // Whether each of the six parameters is free in this crystal system.
-   static void GetUsedFlags(const CellTieKey &key, bool used[6]);
+   static void GetUsedFlags(const CellTieKey& key, bool used[6]);
    // Writes the ties of the crystal system into the six values.
-   static void ApplyTies(const CellTieKey &key, REAL cell[6]);
+   static void ApplyTies(const CellTieKey& key, REAL cell[6]);
    // The squared volume factor 1 - cos2a - cos2b - cos2g + 2 cosa cosb cosg
    // of the angles (radians), in double precision: the cell exists only
    // where it is positive.

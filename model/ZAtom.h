@@ -39,9 +39,9 @@ public:
    long GetZBondAtom() const { return mAtomBond; }
    long GetZAngleAtom() const { return mAtomAngle; }
    long GetZDihedralAngleAtom() const { return mAtomDihed; }
-   REAL GetZBondLength() const { return mBondLength; }     // Angstrom
-   REAL GetZAngle() const { return mAngle; }               // radians
-   REAL GetZDihedralAngle() const { return mDihed; }       // radians
+   REAL GetZBondLength() const { return mBondLength; } // Angstrom
+   REAL GetZAngle() const { return mAngle; }           // radians
+   REAL GetZDihedralAngle() const { return mDihed; }   // radians
    REAL GetOccupancy() const { return mOccupancy; }
    // Null for a dummy row.
    const ScatteringPower* GetScatteringPower() const { return mpScattPow; }

@@ -18,8 +18,8 @@ ZMoveMinimizer::ZMoveMinimizer(ZScatterer& scatt)
 {
    // A short, cool annealing: the molecule is already close to where it
    // should be. No retry, no return to the best configuration.
-   mOptimObj.SetAlgorithmSimulAnnealing(ANNEALING_EXPONENTIAL, 0.1f, 0.001f,
-                                        ANNEALING_EXPONENTIAL, 16, 0.25f, 0, 0, 0);
+   mOptimObj.SetAlgorithmSimulAnnealing(ANNEALING_EXPONENTIAL, 0.1f, 0.001f, ANNEALING_EXPONENTIAL,
+                                        16, 0.25f, 0, 0, 0);
    mOptimObj.AddRefinableObj(*this);
    mOptimObj.AddGetCostFunctionValue(*this, 0, 1);
 }
@@ -49,8 +49,8 @@ REAL ZMoveMinimizer::GetCostFunctionValue(unsigned int)
    const REAL* z0 = mZCoord0.rawData();
    const REAL* weight = mAtomWeight.rawData();
    // The molecule takes no rows during a run, but never read past either.
-   const long nbRow = std::min({mXCoord0.elementCount(), mpZScatt->GetXCoord().elementCount(),
-                                mAtomWeight.elementCount()});
+   const long nbRow = std::min(
+       {mXCoord0.elementCount(), mpZScatt->GetXCoord().elementCount(), mAtomWeight.elementCount()});
    REAL weightedSum = 0, weightSum = 0;
    for (long i = 0; i < nbRow; ++i)
    {

@@ -63,8 +63,7 @@ ZPolyhedron::ZPolyhedron(PolyhedronType type, Crystal* crystal, REAL x, REAL y, 
                          const ScatteringPower* cornerPower, REAL centreToCornerDistance, REAL,
                          REAL phi, REAL chi, REAL psi)
     : RefinableObj(),
-      ZScatterer(CheckedName(type, centreToCornerDistance, name), crystal, x, y, z, phi, chi,
-                 psi),
+      ZScatterer(CheckedName(type, centreToCornerDistance, name), crystal, x, y, z, phi, chi, psi),
       mPolyhedraType(type)
 {
    DebugMessage(5, "ZPolyhedron::ZPolyhedron(..)");
@@ -160,12 +159,18 @@ ZPolyhedron::ZPolyhedron(PolyhedronType type, Crystal* crystal, REAL x, REAL y, 
    }
    case ICOSAHEDRON:
    {
-      const CornerRow corners[] = {{0, 0, 0, 0},          {1, I, 1, 0},
-                                   {1, I, 2, Degrees(72)}, {1, I, 2, k144},
-                                   {1, I, 2, -k144},      {1, I, 2, Degrees(-72)},
-                                   {1, Degrees(180), 0, 0}, {7, I, 3, Degrees(180)},
-                                   {7, I, 8, Degrees(72)}, {7, I, 8, k144},
-                                   {7, I, 8, -k144},      {7, I, 8, Degrees(-72)}};
+      const CornerRow corners[] = {{0, 0, 0, 0},
+                                   {1, I, 1, 0},
+                                   {1, I, 2, Degrees(72)},
+                                   {1, I, 2, k144},
+                                   {1, I, 2, -k144},
+                                   {1, I, 2, Degrees(-72)},
+                                   {1, Degrees(180), 0, 0},
+                                   {7, I, 3, Degrees(180)},
+                                   {7, I, 8, Degrees(72)},
+                                   {7, I, 8, k144},
+                                   {7, I, 8, -k144},
+                                   {7, I, 8, Degrees(-72)}};
       AddCorners(cornerName, cornerPower, d, first, corners, 12);
       break;
    }
@@ -215,6 +220,7 @@ void ZPolyhedron::SetFaces(const long (*faces)[3], int nbFace)
 {
    mDisplayFaceList.resize(nbFace, 3);
    for (int f = 0; f < nbFace; ++f)
-      for (int k = 0; k < 3; ++k) mDisplayFaceList(f, k) = faces[f][k];
+      for (int k = 0; k < 3; ++k)
+         mDisplayFaceList(f, k) = faces[f][k];
 }
 } // namespace Quilmore

@@ -42,8 +42,8 @@ public:
    // or less throws QuilmoreException.
    ZPolyhedron(PolyhedronType type, Crystal* crystal, REAL x, REAL y, REAL z,
                const std::string& name, const ScatteringPower* centralPower,
-               const ScatteringPower* cornerPower, REAL centreToCornerDistance,
-               REAL unusedRatio, REAL phi, REAL chi, REAL psi);
+               const ScatteringPower* cornerPower, REAL centreToCornerDistance, REAL unusedRatio,
+               REAL phi, REAL chi, REAL psi);
    ZPolyhedron(const ZPolyhedron& old);
    ~ZPolyhedron() override;
    ZPolyhedron* CreateCopy() const override;
@@ -58,9 +58,8 @@ private:
       long dihedAtom;
       REAL dihed; // radians
    };
-   void AddCorners(const std::string& cornerName, const ScatteringPower* cornerPower,
-                   REAL distance, int firstCornerNumber, const CornerRow* corners,
-                   int nbCorner);
+   void AddCorners(const std::string& cornerName, const ScatteringPower* cornerPower, REAL distance,
+                   int firstCornerNumber, const CornerRow* corners, int nbCorner);
    void AddDummyRow(REAL occupancy);
    void SetFaces(const long (*faces)[3], int nbFace);
 

@@ -18,8 +18,7 @@ namespace
 const REAL kTwoPi = 6.2831855f;
 const REAL kRadianToDegreeDisplay = 57.29578f;
 
-std::string RowParameterName(const char* word, long i, const long* references,
-                             int nbReferences)
+std::string RowParameterName(const char* word, long i, const long* references, int nbReferences)
 {
    std::string name = word + std::to_string(i);
    for (int r = 0; r < nbReferences; ++r)
@@ -28,8 +27,8 @@ std::string RowParameterName(const char* word, long i, const long* references,
 }
 } // namespace
 
-ZScatterer::ZScatterer(const std::string& name, Crystal* crystal, REAL x, REAL y, REAL z,
-                       REAL phi, REAL chi, REAL psi)
+ZScatterer::ZScatterer(const std::string& name, Crystal* crystal, REAL x, REAL y, REAL z, REAL phi,
+                       REAL chi, REAL psi)
     : RefinableObj(), Scatterer(), mNbAtom(0), mNbDummyAtom(0), mPhi(phi), mChi(chi), mPsi(psi),
       mZAtomRegistry("List of ZAtoms"), mPivotAtomIndex(0), mPhiChiPsiMatrix(3, 3),
       mUseGlobalScattPow(false), mpGlobalScattPow(nullptr), mpZMoveMinimizer(nullptr)
@@ -94,11 +93,15 @@ const std::string& ZScatterer::GetClassName() const
 void ZScatterer::CopyParameterAttributes(const ZScatterer& old)
 {
    DebugMessage(10, "Copying param attributes");
-   const REAL* oldValues[7] = {old.mXYZ.rawData(), old.mXYZ.rawData() + 1,
-                               old.mXYZ.rawData() + 2, &old.mOccupancy,
-                               &old.mPhi, &old.mChi, &old.mPsi};
-   const REAL* newValues[7] = {mXYZ.rawData(), mXYZ.rawData() + 1, mXYZ.rawData() + 2,
-                               &mOccupancy, &mPhi, &mChi, &mPsi};
+   const REAL* oldValues[7] = {old.mXYZ.rawData(),
+                               old.mXYZ.rawData() + 1,
+                               old.mXYZ.rawData() + 2,
+                               &old.mOccupancy,
+                               &old.mPhi,
+                               &old.mChi,
+                               &old.mPsi};
+   const REAL* newValues[7] = {
+       mXYZ.rawData(), mXYZ.rawData() + 1, mXYZ.rawData() + 2, &mOccupancy, &mPhi, &mChi, &mPsi};
    for (int i = 0; i < 7; ++i)
       GetPar(newValues[i]).CopyAttributes(old.GetPar(oldValues[i]));
    DebugMessage(10, "Copying atoms param attributes");
@@ -113,8 +116,8 @@ void ZScatterer::CopyParameterAttributes(const ZScatterer& old)
    }
 }
 
-void ZScatterer::CheckRowReferences(const std::string& name, long i, long bondAtom,
-                                    long angleAtom, long dihedAtom) const
+void ZScatterer::CheckRowReferences(const std::string& name, long i, long bondAtom, long angleAtom,
+                                    long dihedAtom) const
 {
    // Row 0 has no earlier row: its references are stored as 0 and not read.
    const long lastValidReference = i > 0 ? i - 1 : 0;
@@ -131,8 +134,8 @@ void ZScatterer::CheckRowReferences(const std::string& name, long i, long bondAt
 }
 
 void ZScatterer::AddAtom(const std::string& name, const ScatteringPower* power, long bondAtom,
-                         REAL bondLength, long angleAtom, REAL angle, long dihedAtom,
-                         REAL dihed, REAL occupancy)
+                         REAL bondLength, long angleAtom, REAL angle, long dihedAtom, REAL dihed,
+                         REAL occupancy)
 {
    if (mUseGlobalScattPow)
       throw QuilmoreException("ZScatterer::AddAtom(() Cannot add an atom ! You are using the "
@@ -191,11 +194,11 @@ void ZScatterer::AddRowParameters(long i, REAL minBondLength, REAL maxBondLength
                       gpRefParTypeBondAngles, REFPAR_DERIV_STEP_ABSOLUTE, false, false, i >= 2,
                       true, kRadianToDegreeDisplay, kTwoPi);
    RefinablePar dihed(RowParameterName("Dihed", i, references, 3), &row.mDihed, 0., kTwoPi,
-                      gpRefParTypeDihedralAngles, REFPAR_DERIV_STEP_ABSOLUTE, false, false,
-                      i >= 3, true, kRadianToDegreeDisplay, kTwoPi);
-   RefinablePar occupancy(RowParameterName("Occupancy", i, references, 0), &row.mOccupancy, 0.,
-                          1., gpRefParTypeOccupancy, REFPAR_DERIV_STEP_ABSOLUTE, true, true,
-                          true, false, 1., 1.);
+                      gpRefParTypeDihedralAngles, REFPAR_DERIV_STEP_ABSOLUTE, false, false, i >= 3,
+                      true, kRadianToDegreeDisplay, kTwoPi);
+   RefinablePar occupancy(RowParameterName("Occupancy", i, references, 0), &row.mOccupancy, 0., 1.,
+                          gpRefParTypeOccupancy, REFPAR_DERIV_STEP_ABSOLUTE, true, true, true,
+                          false, 1., 1.);
    RefinablePar* const parameters[4] = {&length, &angle, &dihed, &occupancy};
    for (RefinablePar* parameter : parameters)
    {
@@ -223,8 +226,7 @@ void ZScatterer::RebuildComponentIndex()
       if (Row(i).GetScatteringPower() == nullptr) ++mNbDummyAtom;
    mComponentIndex.resize(mNbAtom - mNbDummyAtom);
    mScattCompList.Reset();
-   if (mUseGlobalScattPow)
-      ++mScattCompList;
+   if (mUseGlobalScattPow) ++mScattCompList;
    long component = 0;
    for (long i = 0; i < mNbAtom; ++i)
    {
@@ -242,8 +244,7 @@ void ZScatterer::RebuildComponentIndex()
 
 void ZScatterer::SetUseGlobalScatteringPower(bool useGlobalScattPow)
 {
-   DebugMessage(5, "ZScatterer::SetUseGlobalScatteringPower(bool):" << mName
-                                                                     << useGlobalScattPow);
+   DebugMessage(5, "ZScatterer::SetUseGlobalScatteringPower(bool):" << mName << useGlobalScattPow);
    if (useGlobalScattPow == mUseGlobalScattPow) return;
    if (useGlobalScattPow)
    {
@@ -261,12 +262,30 @@ void ZScatterer::SetUseGlobalScatteringPower(bool useGlobalScattPow)
    mClockScatterer.Click();
 }
 
-long ZScatterer::GetZBondAtom(long i) const { return Row(i).GetZBondAtom(); }
-long ZScatterer::GetZAngleAtom(long i) const { return Row(i).GetZAngleAtom(); }
-long ZScatterer::GetZDihedralAngleAtom(long i) const { return Row(i).GetZDihedralAngleAtom(); }
-REAL ZScatterer::GetZBondLength(long i) const { return Row(i).GetZBondLength(); }
-REAL ZScatterer::GetZAngle(long i) const { return Row(i).GetZAngle(); }
-REAL ZScatterer::GetZDihedralAngle(long i) const { return Row(i).GetZDihedralAngle(); }
+long ZScatterer::GetZBondAtom(long i) const
+{
+   return Row(i).GetZBondAtom();
+}
+long ZScatterer::GetZAngleAtom(long i) const
+{
+   return Row(i).GetZAngleAtom();
+}
+long ZScatterer::GetZDihedralAngleAtom(long i) const
+{
+   return Row(i).GetZDihedralAngleAtom();
+}
+REAL ZScatterer::GetZBondLength(long i) const
+{
+   return Row(i).GetZBondLength();
+}
+REAL ZScatterer::GetZAngle(long i) const
+{
+   return Row(i).GetZAngle();
+}
+REAL ZScatterer::GetZDihedralAngle(long i) const
+{
+   return Row(i).GetZDihedralAngle();
+}
 
 void ZScatterer::SetPhi(REAL phi)
 {

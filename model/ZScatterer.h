@@ -39,8 +39,8 @@ class ZScatterer : public Scatterer
 {
 public:
    // Angles in radians; the caller adds the molecule to the crystal.
-   ZScatterer(const std::string& name, Crystal* crystal, REAL x, REAL y, REAL z, REAL phi,
-              REAL chi, REAL psi);
+   ZScatterer(const std::string& name, Crystal* crystal, REAL x, REAL y, REAL z, REAL phi, REAL chi,
+              REAL psi);
    // Rows, parameter attributes, orientation, pivot and faces of old.
    ZScatterer(const ZScatterer& old);
    ZScatterer& operator=(const ZScatterer&) = delete;
@@ -192,7 +192,7 @@ private:
    mutable QuilMatrix<REAL> mPhiChiPsiMatrix;
    bool mUseGlobalScattPow;
    GlobalScatteringPower* mpGlobalScattPow; // owned
-   mutable QuilVector<REAL> mXCoord; // Angstrom
+   mutable QuilVector<REAL> mXCoord;        // Angstrom
    mutable QuilVector<REAL> mYCoord;
    mutable QuilVector<REAL> mZCoord;
    mutable RefinableObjClock mClockCoord;

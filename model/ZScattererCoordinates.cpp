@@ -56,13 +56,15 @@ void ZScatterer::BuildOrientationMatrix() const
       for (int j = 0; j < 3; ++j)
       {
          chiPhi[i][j] = 0;
-         for (int k = 0; k < 3; ++k) chiPhi[i][j] += rChi[i][k] * rPhi[k][j];
+         for (int k = 0; k < 3; ++k)
+            chiPhi[i][j] += rChi[i][k] * rPhi[k][j];
       }
    for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j)
       {
          double sum = 0;
-         for (int k = 0; k < 3; ++k) sum += chiPhi[i][k] * rPsi[k][j];
+         for (int k = 0; k < 3; ++k)
+            sum += chiPhi[i][k] * rPsi[k][j];
          mPhiChiPsiMatrix(i, j) = static_cast<REAL>(sum);
       }
 }
@@ -106,8 +108,8 @@ void ZScatterer::PlaceRowFromReferences(long j) const
    const long b = row.mAtomBond, a = row.mAtomAngle, d = row.mAtomDihed;
    const REAL length = row.mBondLength;
    REAL ux = xs[a] - xs[b], uy = ys[a] - ys[b], uz = zs[a] - zs[b];
-   const REAL uLength = static_cast<REAL>(std::sqrt(double(ux) * ux + double(uy) * uy +
-                                                    double(uz) * uz));
+   const REAL uLength =
+       static_cast<REAL>(std::sqrt(double(ux) * ux + double(uy) * uy + double(uz) * uz));
    const double cosTheta = std::cos(double(row.mAngle));
    REAL dx = 0, dy = 0, dz = 0;
    bool isPlaced = false;
@@ -225,7 +227,8 @@ void ZScatterer::UpdateCoordinates() const
    mYCoord.resize(mNbAtom);
    mZCoord.resize(mNbAtom);
    PlaceFirstThreeRows();
-   for (long j = 3; j < mNbAtom; ++j) PlaceRowFromReferences(j);
+   for (long j = 3; j < mNbAtom; ++j)
+      PlaceRowFromReferences(j);
    TranslatePivotToPosition();
    if (gDebugLevel <= 1) ReportPlacedRows();
    mClockCoord.Click();
@@ -256,8 +259,7 @@ void ZScatterer::UpdateScattCompList() const
    UpdateCoordinates();
    const bool isLatticeOlder =
        mpCryst == nullptr || mClockScattCompList > mpCryst->GetClockLatticePar();
-   if (mClockScattCompList > mClockCoord && isLatticeOlder &&
-       mClockScattCompList > mClockScatterer)
+   if (mClockScattCompList > mClockCoord && isLatticeOlder && mClockScattCompList > mClockScatterer)
    {
       DebugMessage(3, "ZScatterer::UpdateScattCompList()" << mName);
       return;

@@ -34,7 +34,10 @@ Point3 RowAt(const RowPositions& positions, const long row)
    return {positions[3 * row], positions[3 * row + 1], positions[3 * row + 2]};
 }
 
-Point3 Minus(const Point3& a, const Point3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Point3 Minus(const Point3& a, const Point3& b)
+{
+   return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 
 // A half turn about the bisector of the z axis and the bond direction d
 // carries the cylinder's axis (z) onto d. For d along -z the bisector
@@ -114,9 +117,8 @@ void DrawFaces(const ZScattererDrawing& drawing)
       const Point3 p3 = RowAt(drawing.orthonormal, drawing.faces[f + 2]);
       const Point3 a = Minus(p1, p2), b = Minus(p1, p3);
       const Point3 n = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-      const Point3 c = Minus({(p1.x + p2.x + p3.x) / 3, (p1.y + p2.y + p3.y) / 3,
-                              (p1.z + p2.z + p3.z) / 3},
-                             pivot);
+      const Point3 c = Minus(
+          {(p1.x + p2.x + p3.x) / 3, (p1.y + p2.y + p3.y) / 3, (p1.z + p2.z + p3.z) / 3}, pivot);
       const REAL outward = (n.x * c.x + n.y * c.y + n.z * c.z) > 0 ? 1.0f : -1.0f;
 
       SetAmbientAndDiffuse(GL_FRONT_AND_BACK, faceColour);
@@ -183,7 +185,8 @@ void DrawSymmetricCopies(ZScattererDrawing& drawing, const Crystal& crystal, con
       // The whole copy moves so that row 0 comes into the cell.
       const REAL shift[3] = {ReduceIntoCell(rows[0]) - rows[0], ReduceIntoCell(rows[1]) - rows[1],
                              ReduceIntoCell(rows[2]) - rows[2]};
-      for (long i = 0; i < 3 * nbRow; ++i) copy[size_t(i)] = rows[i] + shift[i % 3];
+      for (long i = 0; i < 3 * nbRow; ++i)
+         copy[size_t(i)] = rows[i] + shift[i % 3];
       for (const auto& translation : kNeighbourTranslations)
       {
          if (!box.ContainsStrictly(copy[0] + translation[0], copy[1] + translation[1],

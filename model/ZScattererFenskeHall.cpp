@@ -124,8 +124,7 @@ private:
          while (position < line.size() && std::isspace(static_cast<unsigned char>(line[position])))
             ++position;
          const std::size_t start = position;
-         while (position < line.size() &&
-                !std::isspace(static_cast<unsigned char>(line[position])))
+         while (position < line.size() && !std::isspace(static_cast<unsigned char>(line[position])))
             ++position;
          if (position > start) fields.push_back(line.substr(start, position - start));
       }
@@ -168,13 +167,12 @@ bool HasAtomicData(const std::string& symbol)
           std::strcmp(neutron->label, element->symbol) == 0;
 }
 
-FenskeHallRow ReadAtomLine(FenskeHallReader& reader, const std::vector<std::string>& fields,
-                           long k, Crystal& crystal)
+FenskeHallRow ReadAtomLine(FenskeHallReader& reader, const std::vector<std::string>& fields, long k,
+                           Crystal& crystal)
 {
    if (fields.size() != ExpectedFieldCount(k))
-      reader.Fail("atom " + std::to_string(k) + " needs " +
-                  std::to_string(ExpectedFieldCount(k)) + " fields, not " +
-                  std::to_string(fields.size()));
+      reader.Fail("atom " + std::to_string(k) + " needs " + std::to_string(ExpectedFieldCount(k)) +
+                  " fields, not " + std::to_string(fields.size()));
    FenskeHallRow row;
    row.symbol = fields[0];
    if (row.symbol != ZScatterer::FenskeHallDummySymbol &&
@@ -256,7 +254,8 @@ std::vector<const ScatteringPower*> FindOrCreateRowPowers(const std::vector<Fens
    }
    catch (...)
    {
-      for (ScatteringPower* power : created) crystal.RemoveScatteringPower(power);
+      for (ScatteringPower* power : created)
+         crystal.RemoveScatteringPower(power);
       throw;
    }
    return rowPowers;
@@ -281,15 +280,15 @@ void ZScatterer::ImportFenskeHallZMatrix(std::istream& is)
       const long k = static_cast<long>(index) + 1;
       {
          ConsoleLine line;
-         line << row.symbol << " " << row.bondAtom << " " << row.bondLength << " "
-              << row.angleAtom << " " << row.angle << " " << row.dihedAtom << " " << row.dihed;
+         line << row.symbol << " " << row.bondAtom << " " << row.bondLength << " " << row.angleAtom
+              << " " << row.angle << " " << row.dihedAtom << " " << row.dihed;
       }
       // Every reference is an earlier atom of the text, so an earlier row.
       const long bondAtom = k >= 2 ? row.bondAtom - 1 : 0;
       const long angleAtom = k >= 3 ? row.angleAtom - 1 : 0;
       const long dihedAtom = k >= 4 ? row.dihedAtom - 1 : 0;
-      AddAtom(row.symbol + std::to_string(k), rowPowers[index], bondAtom, row.bondLength,
-              angleAtom, static_cast<REAL>(row.angle * kDegreeToRadian), dihedAtom,
+      AddAtom(row.symbol + std::to_string(k), rowPowers[index], bondAtom, row.bondLength, angleAtom,
+              static_cast<REAL>(row.angle * kDegreeToRadian), dihedAtom,
               static_cast<REAL>(row.dihed * kDegreeToRadian), 1);
    }
    SetLimitsRelative(gpRefParTypeBondLengths, -0.03f, 0.03f);

@@ -76,7 +76,8 @@ void ZScatterer::FreeOrientationAndPositionInMinimizer(long turnedRow) const
    FreeInMinimizer(&mChi);
    // Psi is the torsion of row 2: turning it back would undo the jump.
    if (turnedRow != 2) FreeInMinimizer(&mPsi);
-   for (int i = 0; i < 3; ++i) FreeInMinimizer(mXYZ.rawData() + i);
+   for (int i = 0; i < 3; ++i)
+      FreeInMinimizer(mXYZ.rawData() + i);
 }
 
 void ZScatterer::PrepareMoveOneAtom(long turnedRow, QuilVector<REAL>& weights) const
@@ -90,8 +91,8 @@ void ZScatterer::PrepareMoveOneAtom(long turnedRow, QuilVector<REAL>& weights) c
       const ZAtom& row = Row(k);
       const bool isReferenceOfTurned =
           k == turned.mAtomBond || k == turned.mAtomAngle || k == turned.mAtomDihed;
-      const bool refersToTurned = row.mAtomBond == turnedRow || row.mAtomAngle == turnedRow ||
-                                  row.mAtomDihed == turnedRow;
+      const bool refersToTurned =
+          row.mAtomBond == turnedRow || row.mAtomAngle == turnedRow || row.mAtomDihed == turnedRow;
       if (isReferenceOfTurned || refersToTurned) FreeRowConformationInMinimizer(k, true);
    }
    FreeOrientationAndPositionInMinimizer(turnedRow);
@@ -122,8 +123,7 @@ REAL ZScatterer::DrawTorsionChange(REAL step, REAL mutationAmplitude)
 {
    // Four times in five a change of the size of an ordinary move, else one
    // of the turns that take a torsion between its usual minima.
-   if (QuilRand() % 5 != 0)
-      return (QuilRandUniform() - 0.5f) * 2 * step * mutationAmplitude * 16;
+   if (QuilRand() % 5 != 0) return (QuilRandUniform() - 0.5f) * 2 * step * mutationAmplitude * 16;
    static const REAL fixedTurns[5] = {static_cast<REAL>(-2 * M_PI / 3),
                                       static_cast<REAL>(-M_PI / 2), static_cast<REAL>(M_PI / 2),
                                       static_cast<REAL>(2 * M_PI / 3), static_cast<REAL>(M_PI)};
@@ -144,15 +144,16 @@ void ZScatterer::MakeConformationJump(REAL mutationAmplitude)
    if (mpZMoveMinimizer == nullptr)
    {
       mpZMoveMinimizer = new ZMoveMinimizer(*this);
-      for (long i = 0; i < GetNbPar(); ++i) mpZMoveMinimizer->AddPar(GetPar(i));
+      for (long i = 0; i < GetNbPar(); ++i)
+         mpZMoveMinimizer->AddPar(GetPar(i));
    }
    const long position =
        static_cast<long>(QuilRand() / 32768.0 * static_cast<double>(candidates.size()));
    const long turnedRow = candidates[position];
    RefinablePar& turned = turnedRow == 2 ? GetPar(&mPsi) : GetPar(&Row(turnedRow).mDihed);
    DebugMessage(3, "ZScatterer::GlobalOptRandomMove(): Changing atom #" << turnedRow);
-   DebugMessage(3, "ZScatterer::GlobalOptRandomMove(): initial value:"
-                       << turned.GetValue() * kRadianToDegree);
+   DebugMessage(3, "ZScatterer::GlobalOptRandomMove(): initial value:" << turned.GetValue() *
+                                                                              kRadianToDegree);
 
    mpZMoveMinimizer->RecordConformation();
    const int kind = QuilRand() % 3;
@@ -197,8 +198,8 @@ void ZScatterer::MakeConformationJump(REAL mutationAmplitude)
       GetPar(mXYZ.rawData() + 1).Mutate(dy);
       GetPar(mXYZ.rawData() + 2).Mutate(dz);
    }
-   DebugMessage(3, "ZScatterer::GlobalOptRandomMove(): final value:"
-                       << turned.GetValue() * kRadianToDegree);
+   DebugMessage(3, "ZScatterer::GlobalOptRandomMove(): final value:" << turned.GetValue() *
+                                                                            kRadianToDegree);
 }
 
 void ZScatterer::GetGeneGroup(const RefinableObj& list, QuilVector<unsigned int>& groups,

@@ -54,7 +54,8 @@ public:
    {
       DebugMessageEnter(5, "ObjRegistry(" << mName << ")::DeRegisterAll():");
       if (mpWXRegistry != nullptr)
-         for (long i = 0; i < GetNb(); ++i) RemovePeerOf(*Item(i));
+         for (long i = 0; i < GetNb(); ++i)
+            RemovePeerOf(*Item(i));
       ClearAddresses();
       DebugMessageLeave(5, "ObjRegistry(" << mName << ")::DeRegisterAll():");
    }
@@ -117,8 +118,7 @@ public:
       DebugMessage(2, "ObjRegistry::Find(objName,className)");
       for (long i = GetNb() - 1; i >= 0; --i)
          if (Item(i)->GetName() == objName && Item(i)->GetClassName() == className) return i;
-      ReportMiss("ObjRegistry<T>::Find(" + objName + "," + className + "): Not found !!",
-                 nothrow);
+      ReportMiss("ObjRegistry<T>::Find(" + objName + "," + className + "): Not found !!", nothrow);
       return -1;
    }
    // Index of that object (by address), or -1.
@@ -150,7 +150,8 @@ public:
       if (mpWXRegistry != nullptr) return mpWXRegistry;
       mpWXRegistry = CreateWindowPeer(parent);
       if (mpWXRegistry != nullptr)
-         for (long i = 0; i < GetNb(); ++i) ShowPeerOf(*Item(i));
+         for (long i = 0; i < GetNb(); ++i)
+            ShowPeerOf(*Item(i));
       return mpWXRegistry;
    }
 

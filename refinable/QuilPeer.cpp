@@ -4,6 +4,9 @@ namespace Quilmore
 {
 QuilPeer::~QuilPeer() {}
 
-wxWindow* QuilPeer::GetParentWindowForChildren() { return nullptr; }
+wxWindow* QuilPeer::GetParentWindowForChildren()
+{
+   return nullptr;
+}
 
 } // namespace Quilmore

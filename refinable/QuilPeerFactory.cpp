@@ -13,22 +13,34 @@ std::atomic<QuilPeerFactory*> gpQuilPeerFactory{nullptr};
 
 QuilPeerFactory::~QuilPeerFactory() {}
 
-QuilPeer* QuilPeerFactory::CreateRefinableObjPeer(wxWindow*, RefinableObj&) { return nullptr; }
+QuilPeer* QuilPeerFactory::CreateRefinableObjPeer(wxWindow*, RefinableObj&)
+{
+   return nullptr;
+}
 
 QuilPeer* QuilPeerFactory::CreateRefParField(wxWindow*, RefinablePar&, const std::string&, int)
 {
    return nullptr;
 }
 
-QuilPeer* QuilPeerFactory::CreateOptionField(wxWindow*, int, RefObjOpt&) { return nullptr; }
+QuilPeer* QuilPeerFactory::CreateOptionField(wxWindow*, int, RefObjOpt&)
+{
+   return nullptr;
+}
 
 QuilRegistryPeer* QuilPeerFactory::CreateRegistryWindow(wxWindow*, ObjRegistryBase&)
 {
    return nullptr;
 }
 
-QuilPeerFactory* GetQuilPeerFactory() { return gpQuilPeerFactory.load(); }
+QuilPeerFactory* GetQuilPeerFactory()
+{
+   return gpQuilPeerFactory.load();
+}
 
-void SetQuilPeerFactory(QuilPeerFactory* factory) { gpQuilPeerFactory.store(factory); }
+void SetQuilPeerFactory(QuilPeerFactory* factory)
+{
+   gpQuilPeerFactory.store(factory);
+}
 
 } // namespace Quilmore

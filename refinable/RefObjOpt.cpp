@@ -16,8 +16,7 @@ const std::string& EmptyOptionName()
 } // namespace
 
 RefObjOpt::RefObjOpt()
-    : mNbChoice(0), mChoice(0), mpName(nullptr), mpChoiceNames(nullptr),
-      mpWXFieldOption(nullptr)
+    : mNbChoice(0), mChoice(0), mpName(nullptr), mpChoiceNames(nullptr), mpWXFieldOption(nullptr)
 {
 }
 

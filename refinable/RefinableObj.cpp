@@ -114,8 +114,10 @@ RefinableObj::~RefinableObj()
       subObject->DeRegisterClient(*this);
       subObject->mListedAsSubObjectBy.DeRegister(*this);
    }
-   for (RefinableObj* user : ListedIn(mListedAsSubObjectBy)) user->RemoveSubRefObj(*this);
-   for (RefinableObj* user : ListedIn(mListedAsClientBy)) user->DeRegisterClient(*this);
+   for (RefinableObj* user : ListedIn(mListedAsSubObjectBy))
+      user->RemoveSubRefObj(*this);
+   for (RefinableObj* user : ListedIn(mListedAsClientBy))
+      user->DeRegisterClient(*this);
    for (RefinableObj* client : ListedIn(mClientRegistry))
       client->mListedAsClientBy.DeRegister(*this);
    DebugMessage(4, "RefinableObj::~RefinableObj():End");
@@ -127,7 +129,10 @@ const std::string& RefinableObj::GetClassName() const
    return *className;
 }
 
-const std::string& RefinableObj::GetName() const { return mName; }
+const std::string& RefinableObj::GetName() const
+{
+   return mName;
+}
 
 void RefinableObj::SetName(const std::string& name)
 {
@@ -178,7 +183,10 @@ void RefinableObj::AddPar(const RefinablePar& newRefPar)
    AppendParPointer(new RefinablePar(newRefPar));
 }
 
-void RefinableObj::AddPar(RefinablePar* newRefPar) { AppendParPointer(newRefPar); }
+void RefinableObj::AddPar(RefinablePar* newRefPar)
+{
+   AppendParPointer(newRefPar);
+}
 
 void RefinableObj::AddPar(RefinableObj& other)
 {
@@ -192,7 +200,8 @@ void RefinableObj::AddPar(RefinableObj& other)
       throw 0;
    }
    const long nbOtherPar = other.GetNbPar();
-   for (long i = 0; i < nbOtherPar; ++i) AppendParPointer(&other.GetPar(i));
+   for (long i = 0; i < nbOtherPar; ++i)
+      AppendParPointer(&other.GetPar(i));
 }
 
 void RefinableObj::AppendParPointer(RefinablePar* parameter)
@@ -211,7 +220,8 @@ void RefinableObj::AppendParPointer(RefinablePar* parameter)
 void RefinableObj::DeleteOwnedParameters()
 {
    if (mDeleteRefParInDestructor)
-      for (RefinablePar* parameter : mvpRefPar) delete parameter;
+      for (RefinablePar* parameter : mvpRefPar)
+         delete parameter;
    mvpRefPar.clear();
    mNbRefPar = 0;
 }
@@ -326,9 +336,15 @@ void RefinableObj::ResetParList()
 //------------------------------------------------------------------------------
 // Operations on all parameters or on one type, recursive
 
-void RefinableObj::FixAllPar() { SetParIsFixed(gpRefParTypeQuilmore, true); }
+void RefinableObj::FixAllPar()
+{
+   SetParIsFixed(gpRefParTypeQuilmore, true);
+}
 
-void RefinableObj::UnFixAllPar() { SetParIsFixed(gpRefParTypeQuilmore, false); }
+void RefinableObj::UnFixAllPar()
+{
+   SetParIsFixed(gpRefParTypeQuilmore, false);
+}
 
 void RefinableObj::SetParIsFixed(const RefParType* type, bool fix)
 {
@@ -339,17 +355,19 @@ void RefinableObj::SetParIsFixed(const RefParType* type, bool fix)
 void RefinableObj::SetLimitsRelative(const RefParType* type, REAL belowValue, REAL aboveValue)
 {
    DebugMessage(2, "RefinableObj::SetLimitsRelative(RefParType*):" << mName);
-   ForEachParOfTypeRecursive(*this, type, [=](RefinablePar& parameter, long position) {
-      DebugMessage(2, "RefinableObj::SetLimitsRelative(RefParType*):par #" << position);
-      parameter.SetLimitsRelative(belowValue, aboveValue);
-   });
+   ForEachParOfTypeRecursive(*this, type,
+                             [=](RefinablePar& parameter, long position)
+                             {
+                                DebugMessage(2, "RefinableObj::SetLimitsRelative(RefParType*):par #"
+                                                    << position);
+                                parameter.SetLimitsRelative(belowValue, aboveValue);
+                             });
 }
 
 void RefinableObj::SetGlobalOptimStep(const RefParType* type, REAL step)
 {
-   ForEachParOfTypeRecursive(*this, type, [step](RefinablePar& parameter, long) {
-      parameter.SetGlobalOptimStep(step);
-   });
+   ForEachParOfTypeRecursive(
+       *this, type, [step](RefinablePar& parameter, long) { parameter.SetGlobalOptimStep(step); });
 }
 
 //------------------------------------------------------------------------------
@@ -359,7 +377,8 @@ long RefinableObj::CreateParamSet(const std::string& name)
 {
    DebugMessageEnter(3, "RefinableObj::CreateParamSet()");
    size_t slot = 0;
-   while (slot < mSavedSets.size() && mSavedSets[slot]->isUsed) ++slot;
+   while (slot < mSavedSets.size() && mSavedSets[slot]->isUsed)
+      ++slot;
    if (slot == mSavedSets.size()) mSavedSets.push_back(std::make_unique<SavedParamSet>());
    SavedParamSet& set = *mSavedSets[slot];
    set.isUsed = true;
@@ -387,7 +406,8 @@ void RefinableObj::SaveRefParSet(long setIndex)
    // Same length as before: no allocation on the optimiser's frequent saves.
    values.resize(mNbRefPar);
    REAL* value = values.rawData();
-   for (long i = 0; i < mNbRefPar; ++i) value[i] = mvpRefPar[static_cast<size_t>(i)]->GetValue();
+   for (long i = 0; i < mNbRefPar; ++i)
+      value[i] = mvpRefPar[static_cast<size_t>(i)]->GetValue();
 }
 
 void RefinableObj::RestoreRefParSet(long setIndex)
@@ -432,7 +452,10 @@ const std::string& RefinableObj::GetParamSetName(long setIndex) const
    return mSavedSets[static_cast<size_t>(setIndex)]->name;
 }
 
-void RefinableObj::EraseAllParamSet() { mSavedSets.clear(); }
+void RefinableObj::EraseAllParamSet()
+{
+   mSavedSets.clear();
+}
 
 //------------------------------------------------------------------------------
 // Options, sub-objects and clients
@@ -501,7 +524,8 @@ void RefinableObj::EndOptimization()
 {
    mIsbeingRefined = false;
    UpdateDisplay();
-   for (long i = 0; i < mSubObjRegistry.GetNb(); ++i) mSubObjRegistry.GetObj(i).EndOptimization();
+   for (long i = 0; i < mSubObjRegistry.GetNb(); ++i)
+      mSubObjRegistry.GetObj(i).EndOptimization();
    if (mpWXCrystObj != nullptr) mpWXCrystObj->QuilEnable(true);
 }
 
@@ -561,7 +585,10 @@ void RefinableObj::ClearRandomMoveFlag()
       mSubObjRegistry.GetObj(i).ClearRandomMoveFlag();
 }
 
-unsigned int RefinableObj::GetNbCostFunction() const { return 0; }
+unsigned int RefinableObj::GetNbCostFunction() const
+{
+   return 0;
+}
 
 const std::string& RefinableObj::GetCostFunctionName(unsigned int) const
 {
@@ -581,7 +608,10 @@ REAL RefinableObj::GetCostFunctionValue(unsigned int)
    throw 0;
 }
 
-unsigned int RefinableObj::GetNbLSQFunction() const { return 0; }
+unsigned int RefinableObj::GetNbLSQFunction() const
+{
+   return 0;
+}
 
 const QuilVector<REAL>& RefinableObj::GetLSQCalc(unsigned int) const
 {
@@ -649,14 +679,18 @@ void RefinableObj::GetGeneGroup(const RefinableObj& list, QuilVector<unsigned in
          if (&list.GetPar(i) == mvpRefPar[static_cast<size_t>(j)]) groups(i) = firstGroup++;
 }
 
-REAL RefinableObj::GetRestraintCost() const { return 0; }
+REAL RefinableObj::GetRestraintCost() const
+{
+   return 0;
+}
 
 void RefinableObj::NotifyNewBestConfig() {}
 
 void RefinableObj::Prepare()
 {
    DebugMessage(5, "RefinableObj::Prepare()");
-   for (long i = 0; i < mSubObjRegistry.GetNb(); ++i) mSubObjRegistry.GetObj(i).Prepare();
+   for (long i = 0; i < mSubObjRegistry.GetNb(); ++i)
+      mSubObjRegistry.GetObj(i).Prepare();
 }
 
 QuilPeer* RefinableObj::WXCreate(wxWindow* parent)
@@ -695,7 +729,8 @@ void RefObjRegisterRecursive(RefinableObj& obj, ObjRegistry<RefinableObj>& reg)
    DebugMessage(3, "RefObjRegisterRecursive()");
    reg.Register(obj);
    ObjRegistry<RefinableObj>& subObjects = obj.GetSubObjRegistry();
-   for (long i = 0; i < subObjects.GetNb(); ++i) RefObjRegisterRecursive(subObjects.GetObj(i), reg);
+   for (long i = 0; i < subObjects.GetNb(); ++i)
+      RefObjRegisterRecursive(subObjects.GetObj(i), reg);
 }
 
 void MaxRegistryClockRecursive(const ObjRegistry<RefinableObj>& reg, RefinableObjClock& newest)

@@ -145,8 +145,7 @@ public:
    // Optimisation interface.
    // Marks the object as being refined, Prepare()s it, passes the call to
    // the sub-objects (second flag false) and disables the peer.
-   virtual void BeginOptimization(bool allowApproximations = false,
-                                  bool enableRestraints = false);
+   virtual void BeginOptimization(bool allowApproximations = false, bool enableRestraints = false);
    // Clears the mark, UpdateDisplay()s, passes the call on, enables the peer.
    virtual void EndOptimization();
    bool IsBeingRefined() const { return mIsbeingRefined; }

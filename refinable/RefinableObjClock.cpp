@@ -28,13 +28,13 @@ void RefinableObjClock::Reset()
    mHighWord = 0;
 }
 
-bool RefinableObjClock::operator<(const RefinableObjClock &other) const
+bool RefinableObjClock::operator<(const RefinableObjClock& other) const
 {
    if (mHighWord != other.mHighWord) return mHighWord < other.mHighWord;
    return mLowWord < other.mLowWord;
 }
 
-bool RefinableObjClock::operator>(const RefinableObjClock &other) const
+bool RefinableObjClock::operator>(const RefinableObjClock& other) const
 {
    return other < *this;
 }

@@ -28,9 +28,9 @@ public:
    // at its next use.
    void Reset();
    // This stamp is older (smaller) than the other's.
-   bool operator<(const RefinableObjClock &other) const;
+   bool operator<(const RefinableObjClock& other) const;
    // This stamp is newer (larger) than the other's.
-   bool operator>(const RefinableObjClock &other) const;
+   bool operator>(const RefinableObjClock& other) const;
    // The two halves of the stamp: high * 2^32 + low.
    std::uint32_t GetLowWord() const { return mLowWord; }
    std::uint32_t GetHighWord() const { return mHighWord; }

@@ -18,9 +18,8 @@ constexpr int kRefParFieldValueWidthPixels = 50;
 } // namespace
 
 RefinablePar::RefinablePar(const std::string& name, REAL* value, REAL min, REAL max,
-                           const RefParType* type, RefParDerivStepModel derivMode,
-                           bool hasLimits, bool isFixed, bool isUsed, bool isPeriodic,
-                           REAL humanScale, REAL period)
+                           const RefParType* type, RefParDerivStepModel derivMode, bool hasLimits,
+                           bool isFixed, bool isUsed, bool isPeriodic, REAL humanScale, REAL period)
     : Restraint(type, min, max, hasLimits, hasLimits, max - min, false), mName(name),
       mpValue(value), mHasLimits(hasLimits), mIsFixed(isFixed), mIsUsed(isUsed),
       mIsPeriodic(isPeriodic), mPeriod(period), mGlobalOptimStep((max - min) * 0.01f),
@@ -29,8 +28,7 @@ RefinablePar::RefinablePar(const std::string& name, REAL* value, REAL min, REAL 
 {
 }
 
-RefinablePar::RefinablePar(const RefinablePar& other)
-    : Restraint(other), mpWXFieldRefPar(nullptr)
+RefinablePar::RefinablePar(const RefinablePar& other) : Restraint(other), mpWXFieldRefPar(nullptr)
 {
    CopyAllButField(other);
 }
@@ -41,7 +39,10 @@ RefinablePar& RefinablePar::operator=(const RefinablePar& other)
    return *this;
 }
 
-RefinablePar::~RefinablePar() { WXDelete(); }
+RefinablePar::~RefinablePar()
+{
+   WXDelete();
+}
 
 void RefinablePar::CopyAllButField(const RefinablePar& other)
 {
@@ -66,7 +67,10 @@ void RefinablePar::CopyAttributes(const RefinablePar& other)
    mHumanScale = other.mHumanScale;
 }
 
-REAL RefinablePar::GetValue() const { return *mpValue; }
+REAL RefinablePar::GetValue() const
+{
+   return *mpValue;
+}
 
 void RefinablePar::SetValue(REAL value)
 {
@@ -76,7 +80,10 @@ void RefinablePar::SetValue(REAL value)
    ApplyBoundsRule();
 }
 
-REAL RefinablePar::GetHumanValue() const { return *mpValue * mHumanScale; }
+REAL RefinablePar::GetHumanValue() const
+{
+   return *mpValue * mHumanScale;
+}
 
 void RefinablePar::SetHumanValue(REAL humanValue)
 {
@@ -123,7 +130,10 @@ void RefinablePar::ApplyBoundsRule()
    }
 }
 
-void RefinablePar::SetName(const std::string& name) { mName = name; }
+void RefinablePar::SetName(const std::string& name)
+{
+   mName = name;
+}
 
 void RefinablePar::SetIsFixed(bool isFixed)
 {
@@ -152,9 +162,15 @@ void RefinablePar::SetIsPeriodic(bool isPeriodic, REAL period)
    Click();
 }
 
-REAL RefinablePar::GetHumanMin() const { return mMin * mHumanScale; }
+REAL RefinablePar::GetHumanMin() const
+{
+   return mMin * mHumanScale;
+}
 
-REAL RefinablePar::GetHumanMax() const { return mMax * mHumanScale; }
+REAL RefinablePar::GetHumanMax() const
+{
+   return mMax * mHumanScale;
+}
 
 void RefinablePar::SetHumanMin(REAL humanMin)
 {
@@ -181,7 +197,10 @@ void RefinablePar::SetDerivStep(REAL step)
    mDerivStep = step;
 }
 
-void RefinablePar::SetGlobalOptimStep(REAL step) { mGlobalOptimStep = step; }
+void RefinablePar::SetGlobalOptimStep(REAL step)
+{
+   mGlobalOptimStep = step;
+}
 
 void RefinablePar::SetLimitsRelative(REAL belowValue, REAL aboveValue)
 {
@@ -209,10 +228,10 @@ void RefinablePar::Click()
 void RefinablePar::Print() const
 {
    DebugMessageStream line;
-   line << mName << " : " << GetHumanValue() << " Fixed:" << mIsFixed
-        << " Periodic:" << mIsPeriodic << " Limited:" << mHasLimits << " Min:" << GetHumanMin()
-        << " Max:" << GetHumanMax() << " Step:" << mGlobalOptimStep
-        << ",HasClock=" << mHasAssignedClock << " at " << static_cast<const void*>(mpClock);
+   line << mName << " : " << GetHumanValue() << " Fixed:" << mIsFixed << " Periodic:" << mIsPeriodic
+        << " Limited:" << mHasLimits << " Min:" << GetHumanMin() << " Max:" << GetHumanMax()
+        << " Step:" << mGlobalOptimStep << ",HasClock=" << mHasAssignedClock << " at "
+        << static_cast<const void*>(mpClock);
    WriteConsoleLine(line.str());
 }
 
@@ -224,8 +243,7 @@ QuilPeer* RefinablePar::WXCreate(wxWindow* parent)
                               " WXFieldRefPar already exists !");
    QuilPeerFactory* factory = GetQuilPeerFactory();
    if (factory == nullptr) return nullptr;
-   mpWXFieldRefPar =
-       factory->CreateRefParField(parent, *this, mName, kRefParFieldValueWidthPixels);
+   mpWXFieldRefPar = factory->CreateRefParField(parent, *this, mName, kRefParFieldValueWidthPixels);
    return mpWXFieldRefPar;
 }
 

@@ -37,11 +37,10 @@ enum RefParDerivStepModel
 class RefinablePar : public Restraint
 {
 public:
-   RefinablePar(const std::string& name, REAL* value, REAL min, REAL max,
-                const RefParType* type,
-                RefParDerivStepModel derivMode = REFPAR_DERIV_STEP_ABSOLUTE,
-                bool hasLimits = true, bool isFixed = false, bool isUsed = true,
-                bool isPeriodic = false, REAL humanScale = 1., REAL period = 1.);
+   RefinablePar(const std::string& name, REAL* value, REAL min, REAL max, const RefParType* type,
+                RefParDerivStepModel derivMode = REFPAR_DERIV_STEP_ABSOLUTE, bool hasLimits = true,
+                bool isFixed = false, bool isUsed = true, bool isPeriodic = false,
+                REAL humanScale = 1., REAL period = 1.);
    RefinablePar(const RefinablePar& other);
    // Copies every field but the GUI field: this parameter keeps its own.
    RefinablePar& operator=(const RefinablePar& other);

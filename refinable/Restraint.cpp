@@ -10,8 +10,8 @@ Restraint::Restraint()
 
 Restraint::Restraint(const RefParType* type, REAL min, REAL max, bool hasMin, bool hasMax,
                      REAL sigma, bool isActive)
-    : mpRefParType(type), mMin(min), mMax(max), mHasMin(hasMin), mHasMax(hasMax),
-      mSigma(sigma), mIsActive(isActive)
+    : mpRefParType(type), mMin(min), mMax(max), mHasMin(hasMin), mHasMax(hasMax), mSigma(sigma),
+      mIsActive(isActive)
 {
 }
 
@@ -53,6 +53,9 @@ Restraint& Restraint::operator=(const Restraint& other)
    return *this;
 }
 
-void Restraint::SetSigma(REAL sigma) { mSigma = sigma; }
+void Restraint::SetSigma(REAL sigma)
+{
+   mSigma = sigma;
+}
 
 } // namespace Quilmore

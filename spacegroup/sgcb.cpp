@@ -12,7 +12,7 @@ namespace
 {
 // Translations of the record (twelfths) against change-of-basis
 // translations (72nds) meet in 864ths = 12 * 72.
-constexpr int transToCb = SgCTBF / SgSTBF;   // twelfths -> 72nds
+constexpr int transToCb = SgCTBF / SgSTBF; // twelfths -> 72nds
 
 typedef long long Wide;
 
@@ -31,9 +31,9 @@ bool MapToTwelfths(const int cbMx[12], const Wide v72[3], int twelfths[3])
       for (int col = 0; col < 3; col++)
          in864ths += static_cast<Wide>(cbMx[row * 3 + col]) * v72[col];
       const Wide divisor = SgCRBF * transToCb;
-      if (in864ths % divisor != 0 || !FitsInt(in864ths / divisor))
-         return false;
-      twelfths[row] = static_cast<int>(SgModPositive(static_cast<int>((in864ths / divisor) % SgSTBF), SgSTBF));
+      if (in864ths % divisor != 0 || !FitsInt(in864ths / divisor)) return false;
+      twelfths[row] =
+          static_cast<int>(SgModPositive(static_cast<int>((in864ths / divisor) % SgSTBF), SgSTBF));
    }
    return true;
 }
@@ -55,8 +55,7 @@ int AddCellVectorImages(SgOps& target, const SgChangeOfBasis& cb)
    {
       // P.(12 e) / 12 in twelfths is the column of P in base 12.
       const int image[3] = {cb.CBMx[axis], cb.CBMx[3 + axis], cb.CBMx[6 + axis]};
-      if (SgOpsExpandLTr(target, image) < 0)
-         return -1;
+      if (SgOpsExpandLTr(target, image) < 0) return -1;
    }
    return 0;
 }
@@ -69,24 +68,20 @@ int AddTranslationImages(SgOps& target, const SgOps& source, const SgChangeOfBas
       for (int k = 0; k < 3; k++)
          shifted[k] = static_cast<Wide>(transToCb) * source.LTr[i][k] + cb.InvCBMx[9 + k];
       int image[3];
-      if (!MapToTwelfths(cb.CBMx, shifted, image))
-         return SgInternalError(-1, "sgcb", __LINE__);
-      if (SgOpsExpandLTr(target, image) < 0)
-         return -1;
+      if (!MapToTwelfths(cb.CBMx, shifted, image)) return SgInternalError(-1, "sgcb", __LINE__);
+      if (SgOpsExpandLTr(target, image) < 0) return -1;
    }
    return 0;
 }
 
 int AddInversionImage(SgOps& target, const SgOps& source, const SgChangeOfBasis& cb)
 {
-   if (source.centricCode != 2)
-      return 0;
+   if (source.centricCode != 2) return 0;
    Wide shifted[3];
    for (int k = 0; k < 3; k++)
       shifted[k] = static_cast<Wide>(transToCb) * source.inversionT[k] - cb.InvCBMx[9 + k];
    int image[3];
-   if (!MapToTwelfths(cb.CBMx, shifted, image))
-      return SgInternalError(-1, "sgcb", __LINE__);
+   if (!MapToTwelfths(cb.CBMx, shifted, image)) return SgInternalError(-1, "sgcb", __LINE__);
    return SgOpsSetInversion(target, image);
 }
 
@@ -104,7 +99,8 @@ bool TransformOperation(const SgSeitzOp& op, const SgChangeOfBasis& cb, SgSeitzO
          const Wide entry = conjugated / (SgCRBF * SgCRBF);
          // An entry beyond the record's range cannot belong to a rotation of
          // finite order in any sensible basis.
-         if (conjugated % (SgCRBF * SgCRBF) != 0 || entry > SgMaxRotationEntry || entry < -SgMaxRotationEntry)
+         if (conjugated % (SgCRBF * SgCRBF) != 0 || entry > SgMaxRotationEntry ||
+             entry < -SgMaxRotationEntry)
          {
             SgSetError("Error: Change-of-basis -> out of rotation-base-factor range");
             return false;
@@ -131,10 +127,8 @@ int AddOperationImages(SgOps& target, const SgOps& source, const SgChangeOfBasis
    for (int k = 1; k < source.nSeitz; k++)
    {
       SgSeitzOp image;
-      if (!TransformOperation(source.Seitz[k], cb, image))
-         return -1;
-      if (SgOpsAddSeitz(target, &image) < 0)
-         return -1;
+      if (!TransformOperation(source.Seitz[k], cb, image)) return -1;
+      if (SgOpsAddSeitz(target, &image) < 0) return -1;
    }
    return 0;
 }
@@ -175,8 +169,7 @@ bool ComposeMatrices(const int a[12], const int b[12], int ab[12])
          product[9 + row] += static_cast<Wide>(a[row * 3 + col]) * b[9 + col];
    }
    for (int i = 0; i < 12; i++)
-      if (product[i] % SgCRBF != 0 || !FitsInt(product[i] / SgCRBF))
-         return false;
+      if (product[i] % SgCRBF != 0 || !FitsInt(product[i] / SgCRBF)) return false;
    for (int i = 0; i < 12; i++)
       ab[i] = static_cast<int>(product[i] / SgCRBF);
    return true;
@@ -187,7 +180,8 @@ bool SgChangeOfBasisCompose(const SgChangeOfBasis& a, const SgChangeOfBasis& b, 
 {
    // b after a: (B A, B t_a + t_b); its inverse is A^-1 B^-1.
    SgChangeOfBasis result;
-   if (!ComposeMatrices(b.CBMx, a.CBMx, result.CBMx) || !ComposeMatrices(a.InvCBMx, b.InvCBMx, result.InvCBMx))
+   if (!ComposeMatrices(b.CBMx, a.CBMx, result.CBMx) ||
+       !ComposeMatrices(a.InvCBMx, b.InvCBMx, result.InvCBMx))
    {
       SgSetError("Error: Change-of-basis -> out of rotation-base-factor range");
       return false;
@@ -205,7 +199,8 @@ constexpr int maxPrimitiveCandidates = 320;
 int PrimitiveCandidates(const SgOps& ops, int candidates[][3])
 {
    int n = 0;
-   auto add = [&](int x, int y, int z) {
+   auto add = [&](int x, int y, int z)
+   {
       if (n < maxPrimitiveCandidates)
       {
          candidates[n][0] = x;
@@ -232,8 +227,7 @@ int PrimitiveCandidates(const SgOps& ops, int candidates[][3])
 bool SpansTheLattice(const SgOps& ops, const int basis[9])
 {
    int inverse[9];
-   if (!SgInverseMatrix(basis, inverse, SgSTBF))
-      return false;
+   if (!SgInverseMatrix(basis, inverse, SgSTBF)) return false;
    for (int i = 0; i < ops.nLTr; i++)
    {
       int coordinates[3];
@@ -241,8 +235,7 @@ bool SpansTheLattice(const SgOps& ops, const int basis[9])
       // inverse is 12 times the inverse of the real basis and t is in
       // twelfths: whole coordinates come out as multiples of 144.
       for (int k = 0; k < 3; k++)
-         if (coordinates[k] % (SgSTBF * SgSTBF) != 0)
-            return false;
+         if (coordinates[k] % (SgSTBF * SgSTBF) != 0) return false;
    }
    return true;
 }
@@ -267,8 +260,7 @@ int SgPrimitiveCell(const SgOps& ops, int basis[9])
                trial[row * 3 + 2] = candidates[k][row];
             }
             const int determinant = SgDeterminant(trial);
-            if (determinant != primitiveVolume && determinant != -primitiveVolume)
-               continue;
+            if (determinant != primitiveVolume && determinant != -primitiveVolume) continue;
             if (determinant < 0)
                for (int row = 0; row < 3; row++)
                   trial[row * 3 + 2] = -trial[row * 3 + 2];
@@ -288,8 +280,8 @@ int SgOpsChangeBasis(SgOps& ops, const SgChangeOfBasis& cb)
    SgOps transformed;
    SgOpsClear(transformed);
    transformed.expandOff = ops.expandOff;
-   if (AddCellVectorImages(transformed, cb) < 0 || AddTranslationImages(transformed, ops, cb) < 0
-       || AddInversionImage(transformed, ops, cb) < 0 || AddOperationImages(transformed, ops, cb) < 0)
+   if (AddCellVectorImages(transformed, cb) < 0 || AddTranslationImages(transformed, ops, cb) < 0 ||
+       AddInversionImage(transformed, ops, cb) < 0 || AddOperationImages(transformed, ops, cb) < 0)
       return -1;
    ops = transformed;
    return 0;

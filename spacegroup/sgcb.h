@@ -9,8 +9,8 @@
 
 namespace Quilmore
 {
-constexpr int SgCRBF = 12;   // rotation base of change-of-basis matrices
-constexpr int SgCTBF = 72;   // translation base of change-of-basis matrices
+constexpr int SgCRBF = 12; // rotation base of change-of-basis matrices
+constexpr int SgCTBF = 72; // translation base of change-of-basis matrices
 
 struct SgChangeOfBasis
 {

@@ -39,8 +39,7 @@ int SetFormattedError(int code, const char* format, const char* sourceName, int 
 void SgSetError(const char* text)
 {
    std::lock_guard<std::mutex> lock(ErrorMutex());
-   if (ErrorIsSet())
-      return;
+   if (ErrorIsSet()) return;
    ErrorText() = text ? text : "";
    ErrorIsSet() = true;
 }

@@ -24,7 +24,7 @@ std::string FractionText(int n, int d, bool decimal)
       char digits[32];
       const double value = static_cast<double>(n) / d;
       const std::to_chars_result written =
-         std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 6);
+          std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 6);
       std::string text(digits, written.ptr);
       if (text.rfind("0.", 0) == 0)
          text.erase(0, 1);
@@ -40,12 +40,12 @@ std::string FractionText(int n, int d, bool decimal)
       numerator = -numerator;
       denominator = -denominator;
    }
-   if (denominator == 1)
-      return std::to_string(numerator);
+   if (denominator == 1) return std::to_string(numerator);
    return std::to_string(numerator) + "/" + std::to_string(denominator);
 }
 
-const char* CopyOut(const std::string& text, char* buffer, int bufferSize, const char* overflowMessage)
+const char* CopyOut(const std::string& text, char* buffer, int bufferSize,
+                    const char* overflowMessage)
 {
    if (bufferSize <= 0 || static_cast<int>(text.size()) >= bufferSize)
    {
@@ -74,11 +74,9 @@ std::string RowText(const int R[3], int T, int rotBase, int transBase, const cha
       AppendSigned(row, T < 0, FractionText(std::abs(T), transBase, decimal));
    for (int k = 0; k < 3; k++)
    {
-      if (R[k] == 0)
-         continue;
+      if (R[k] == 0) continue;
       std::string term;
-      if (std::abs(R[k]) != rotBase)
-         term = FractionText(std::abs(R[k]), rotBase, decimal) + "*";
+      if (std::abs(R[k]) != rotBase) term = FractionText(std::abs(R[k]), rotBase, decimal) + "*";
       term += letters[k];
       AppendSigned(row, R[k] < 0, term);
    }
@@ -96,8 +94,7 @@ const char* FormatFraction(int n, int d, bool decimal, char* buffer, int bufferS
       buffer = ownBuffer;
       bufferSize = fractionBufferSize;
    }
-   if (d == 0)
-      return nullptr;
+   if (d == 0) return nullptr;
    return CopyOut(FractionText(n, d, decimal), buffer, bufferSize,
                   "Internal Error: FormatFraction(): Buffer too small");
 }
@@ -111,14 +108,12 @@ const char* RTMx2XYZ(const int R[9], const int T[3], int rotBase, int transBase,
       buffer = ownBuffer;
       bufferSize = xyzBufferSize;
    }
-   if (rotBase == 0 || transBase == 0)
-      return nullptr;
+   if (rotBase == 0 || transBase == 0) return nullptr;
    const char* letters = upperCase ? "XYZ" : "xyz";
    std::string text;
    for (int row = 0; row < 3; row++)
    {
-      if (row > 0)
-         text += ",";
+      if (row > 0) text += ",";
       text += RowText(R + 3 * row, T[row], rotBase, transBase, letters, translationFirst, decimal);
    }
    return CopyOut(text, buffer, bufferSize, "Internal Error: RTMx2XYZ(): BufferXYZ too small");

@@ -16,15 +16,15 @@ namespace
 // Centring translations in twelfths; Q is refused by the parser but serves
 // the identification of a record's lattice.
 const SgCentringRow centringTable[SgCentringTableSize] = {
-   {'P', 1, {{0, 0, 0}}},
-   {'A', 2, {{0, 0, 0}, {0, 6, 6}}},
-   {'B', 2, {{0, 0, 0}, {6, 0, 6}}},
-   {'C', 2, {{0, 0, 0}, {6, 6, 0}}},
-   {'I', 2, {{0, 0, 0}, {6, 6, 6}}},
-   {'R', 3, {{0, 0, 0}, {8, 4, 4}, {4, 8, 8}}},
-   {'Q', 3, {{0, 0, 0}, {4, 8, 4}, {8, 4, 8}}},
-   {'H', 3, {{0, 0, 0}, {8, 4, 0}, {4, 8, 0}}},
-   {'F', 4, {{0, 0, 0}, {0, 6, 6}, {6, 0, 6}, {6, 6, 0}}},
+    {'P', 1, {{0, 0, 0}}},
+    {'A', 2, {{0, 0, 0}, {0, 6, 6}}},
+    {'B', 2, {{0, 0, 0}, {6, 0, 6}}},
+    {'C', 2, {{0, 0, 0}, {6, 6, 0}}},
+    {'I', 2, {{0, 0, 0}, {6, 6, 6}}},
+    {'R', 3, {{0, 0, 0}, {8, 4, 4}, {4, 8, 8}}},
+    {'Q', 3, {{0, 0, 0}, {4, 8, 4}, {8, 4, 8}}},
+    {'H', 3, {{0, 0, 0}, {8, 4, 0}, {4, 8, 0}}},
+    {'F', 4, {{0, 0, 0}, {0, 6, 6}, {6, 0, 6}, {6, 6, 0}}},
 };
 
 struct TranslationLetter
@@ -34,8 +34,8 @@ struct TranslationLetter
 };
 
 const TranslationLetter translationLetters[] = {
-   {'a', {6, 0, 0}}, {'b', {0, 6, 0}}, {'c', {0, 0, 6}}, {'n', {6, 6, 6}},
-   {'u', {3, 0, 0}}, {'v', {0, 3, 0}}, {'w', {0, 0, 3}}, {'d', {3, 3, 3}},
+    {'a', {6, 0, 0}}, {'b', {0, 6, 0}}, {'c', {0, 0, 6}}, {'n', {6, 6, 6}},
+    {'u', {3, 0, 0}}, {'v', {0, 3, 0}}, {'w', {0, 0, 3}}, {'d', {3, 3, 3}},
 };
 
 // Rotation matrices about the principal axis z; the mark tells the 2-folds
@@ -48,14 +48,10 @@ struct RotationRow
 };
 
 const RotationRow rotationTable[] = {
-   {1, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-   {2, 0, {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
-   {2, '\'', {0, -1, 0, -1, 0, 0, 0, 0, -1}},
-   {2, '"', {0, 1, 0, 1, 0, 0, 0, 0, -1}},
-   {3, 0, {0, -1, 0, 1, -1, 0, 0, 0, 1}},
-   {3, '*', {0, 0, 1, 1, 0, 0, 0, 1, 0}},
-   {4, 0, {0, -1, 0, 1, 0, 0, 0, 0, 1}},
-   {6, 0, {1, -1, 0, 1, 0, 0, 0, 0, 1}},
+    {1, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}},       {2, 0, {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
+    {2, '\'', {0, -1, 0, -1, 0, 0, 0, 0, -1}}, {2, '"', {0, 1, 0, 1, 0, 0, 0, 0, -1}},
+    {3, 0, {0, -1, 0, 1, -1, 0, 0, 0, 1}},     {3, '*', {0, 0, 1, 1, 0, 0, 0, 1, 0}},
+    {4, 0, {0, -1, 0, 1, 0, 0, 0, 0, 1}},      {6, 0, {1, -1, 0, 1, 0, 0, 0, 0, 1}},
 };
 
 // Cyclic permutation x -> y -> z -> x and its inverse.
@@ -89,12 +85,18 @@ int RotationOrderOf(char c)
 {
    switch (c)
    {
-   case '1': return 1;
-   case '2': return 2;
-   case '3': return 3;
-   case '4': return 4;
-   case '6': return 6;
-   default: return 0;
+   case '1':
+      return 1;
+   case '2':
+      return 2;
+   case '3':
+      return 3;
+   case '4':
+      return 4;
+   case '6':
+      return 6;
+   default:
+      return 0;
    }
 }
 
@@ -110,10 +112,18 @@ char MarkOf(char c)
 {
    switch (c)
    {
-   case '\'': case ',': case '.': return '\'';
-   case '"': case ':': case ';': return '"';
-   case '*': return '*';
-   default: return 0;
+   case '\'':
+   case ',':
+   case '.':
+      return '\'';
+   case '"':
+   case ':':
+   case ';':
+      return '"';
+   case '*':
+      return '*';
+   default:
+      return 0;
    }
 }
 
@@ -121,16 +131,14 @@ const int* TranslationOf(char c)
 {
    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
    for (const TranslationLetter& entry : translationLetters)
-      if (entry.letter == lower)
-         return entry.vector;
+      if (entry.letter == lower) return entry.vector;
    return nullptr;
 }
 
 const int* LookUpRotation(int order, char mark)
 {
    for (const RotationRow& row : rotationTable)
-      if (row.order == order && row.mark == mark)
-         return row.R;
+      if (row.order == order && row.mark == mark) return row.R;
    return nullptr;
 }
 
@@ -159,18 +167,15 @@ int ReadMatrixSymbol(const char* text, int position, bool strict, MatrixSymbol& 
    {
       symbol.improper = true;
       position++;
-      if (!IsSymbolChar(text[position]))
-         return Fail("Error: Incomplete matrix symbol", position);
+      if (!IsSymbolChar(text[position])) return Fail("Error: Incomplete matrix symbol", position);
    }
    symbol.order = RotationOrderOf(text[position]);
-   if (symbol.order == 0)
-      return Fail("Error: Expected a symbol for rotational order", position);
+   if (symbol.order == 0) return Fail("Error: Expected a symbol for rotational order", position);
    position++;
    const char c = text[position];
    if (c >= '1' && c <= '5')
    {
-      if (c - '0' >= symbol.order)
-         return Fail("Error: Improper screw translation", position);
+      if (c - '0' >= symbol.order) return Fail("Error: Improper screw translation", position);
       symbol.screw = c - '0';
       position++;
    }
@@ -179,20 +184,17 @@ int ReadMatrixSymbol(const char* text, int position, bool strict, MatrixSymbol& 
       const char current = text[position];
       if (const char axis = AxisOf(current))
       {
-         if (symbol.axis)
-            return Fail("Error: Multiple axis symbols", position);
+         if (symbol.axis) return Fail("Error: Multiple axis symbols", position);
          if (symbol.order == 1 || (symbol.order == 3 && symbol.mark == '*'))
             return Fail("Error: Inconsistent matrix symbol", position);
          symbol.axis = axis;
       }
       else if (const char mark = MarkOf(current))
       {
-         if (symbol.mark)
-            return Fail("Error: Multiple axis symbols", position);
-         const bool consistent = ((mark == '\'' || mark == '"') && symbol.order == 2)
-                                 || (mark == '*' && symbol.order == 3);
-         if (!consistent)
-            return Fail("Error: Inconsistent matrix symbol", position);
+         if (symbol.mark) return Fail("Error: Multiple axis symbols", position);
+         const bool consistent = ((mark == '\'' || mark == '"') && symbol.order == 2) ||
+                                 (mark == '*' && symbol.order == 3);
+         if (!consistent) return Fail("Error: Inconsistent matrix symbol", position);
          if (symbol.screw)
             return Fail("Error: Screw translation for non-principal direction", position);
          symbol.mark = mark;
@@ -204,8 +206,7 @@ int ReadMatrixSymbol(const char* text, int position, bool strict, MatrixSymbol& 
       }
       else if (current == '(')
       {
-         if (strict)
-            return Fail("Error: Space expected before change-of-basis operator", position);
+         if (strict) return Fail("Error: Space expected before change-of-basis operator", position);
          break;
       }
       else
@@ -222,35 +223,29 @@ bool ApplyDefaults(MatrixSymbol& symbol, int nthSymbol, const FirstSymbol& first
    {
       if (nthSymbol == 0)
       {
-         if (symbol.order != 1 && !(symbol.order == 3 && symbol.mark == '*'))
-            symbol.axis = 'z';
+         if (symbol.order != 1 && !(symbol.order == 3 && symbol.mark == '*')) symbol.axis = 'z';
       }
       else if (nthSymbol == 1)
       {
          if (symbol.order == 2 && (first.order == 2 || first.order == 4))
          {
-            if (!symbol.mark)
-               symbol.axis = 'x';
+            if (!symbol.mark) symbol.axis = 'x';
          }
          else if (symbol.order == 2 && (first.order == 3 || first.order == 6))
          {
             symbol.axis = first.axis;
-            if (!symbol.mark)
-               symbol.mark = '\'';
+            if (!symbol.mark) symbol.mark = '\'';
          }
          else if (symbol.order == 3 && (first.order == 2 || first.order == 4))
          {
-            if (!symbol.mark)
-               symbol.mark = '*';
+            if (!symbol.mark) symbol.mark = '*';
          }
       }
       else if (nthSymbol == 2)
       {
-         if (symbol.order == 3 && !symbol.mark)
-            symbol.mark = '*';
+         if (symbol.order == 3 && !symbol.mark) symbol.mark = '*';
       }
-      if (!symbol.axis && (symbol.mark == '\'' || symbol.mark == '"'))
-         symbol.axis = 'z';
+      if (!symbol.axis && (symbol.mark == '\'' || symbol.mark == '"')) symbol.axis = 'z';
    }
    return symbol.axis || symbol.order == 1 || symbol.mark == '*';
 }
@@ -300,16 +295,13 @@ bool ReadInteger(const char* text, int& position, int& value)
 {
    int cursor = position;
    int sign = 1;
-   if (text[cursor] == '+' || text[cursor] == '-')
-      sign = text[cursor++] == '-' ? -1 : 1;
-   if (!std::isdigit(static_cast<unsigned char>(text[cursor])))
-      return false;
+   if (text[cursor] == '+' || text[cursor] == '-') sign = text[cursor++] == '-' ? -1 : 1;
+   if (!std::isdigit(static_cast<unsigned char>(text[cursor]))) return false;
    long long magnitude = 0;
    while (std::isdigit(static_cast<unsigned char>(text[cursor])))
    {
       magnitude = magnitude * 10 + (text[cursor++] - '0');
-      if (magnitude > 100000000)
-         return false;
+      if (magnitude > 100000000) return false;
    }
    value = static_cast<int>(sign * magnitude);
    position = cursor;
@@ -331,8 +323,7 @@ bool ReadOriginShift(const char* text, int& position, int shift72[3])
       while (IsBlank(text[cursor]))
          cursor++;
       int value = 0;
-      if (!ReadInteger(text, cursor, value))
-         return false;
+      if (!ReadInteger(text, cursor, value)) return false;
       shift72[k] = value * (SgCTBF / SgSTBF);
       if (k < 2)
       {
@@ -343,8 +334,7 @@ bool ReadOriginShift(const char* text, int& position, int shift72[3])
       }
    }
    // "(0 0 4x)" is no integer form.
-   if (!IsBlank(text[cursor]) && text[cursor] != ')' && text[cursor] != '\0')
-      return false;
+   if (!IsBlank(text[cursor]) && text[cursor] != ')' && text[cursor] != '\0') return false;
    position = cursor;
    return true;
 }
@@ -371,14 +361,12 @@ int ReadChangeOfBasis(const char* text, int position, SgChangeOfBasis& cb)
       }
       cursor = position + end;
       // The operator parser consumed the ")" when it found one.
-      if (cursor > position && text[cursor - 1] == ')')
-         cursor--;
+      if (cursor > position && text[cursor - 1] == ')') cursor--;
    }
    cursor = SkipSeparators(text, cursor);
    if (text[cursor] != ')')
       return Fail("Error: Closing parenthesis expected after change-of-basis operator", cursor);
-   if (!SgChangeOfBasisInvert(cb))
-      return -(cursor + 1);
+   if (!SgChangeOfBasisInvert(cb)) return -(cursor + 1);
    return cursor;
 }
 
@@ -389,21 +377,18 @@ int ReadLattice(const char* text, int position, SgOps& ops, int& count)
    position = SkipSeparators(text, position);
    if (text[position] == '-')
    {
-      if (SgOpsSetInversion(ops, nullptr) < 0)
-         return -(position + 1);
+      if (SgOpsSetInversion(ops, nullptr) < 0) return -(position + 1);
       count++;
       position++;
    }
-   if (text[position] == '\0')
-      return Fail("Error: Lattice type not specified", position);
+   if (text[position] == '\0') return Fail("Error: Lattice type not specified", position);
    const SgCentringRow* row = SgFindCentring(text[position]);
    if (!row || row->letter == 'Q')
       return Fail("Error: Illegal symbol for centring type of cell", position);
    for (int i = 0; i < row->nTranslations; i++)
    {
       const int added = SgOpsExpandLTr(ops, row->translations[i]);
-      if (added < 0)
-         return -(position + 1);
+      if (added < 0) return -(position + 1);
       count += added;
    }
    return position + 1;
@@ -418,22 +403,18 @@ int ReadMatrixSymbols(const char* text, int position, bool strict, SgOps& ops, i
    {
       MatrixSymbol symbol;
       const int end = ReadMatrixSymbol(text, position, strict, symbol);
-      if (end < 0)
-         return end;
+      if (end < 0) return end;
       if (!ApplyDefaults(symbol, nthSymbol, first))
          return Fail("Error: Need explicit axis symbol", end);
       SgSeitzOp op;
-      if (!BuildOperation(symbol, op))
-         return -(end + 1);
-      if (SgOpsAddSeitz(ops, &op) < 0)
-         return -(end + 1);
+      if (!BuildOperation(symbol, op)) return -(end + 1);
+      if (SgOpsAddSeitz(ops, &op) < 0) return -(end + 1);
       if (nthSymbol == 0)
       {
          first.order = symbol.order;
          first.axis = symbol.axis;
       }
-      if (symbol.improper || symbol.order != 1)
-         count++;
+      if (symbol.improper || symbol.order != 1) count++;
       position = SkipSeparators(text, end);
    }
    return position;
@@ -449,15 +430,13 @@ const SgCentringRow* SgFindCentring(char letter)
 {
    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
    for (const SgCentringRow& row : centringTable)
-      if (row.letter == upper)
-         return &row;
+      if (row.letter == upper) return &row;
    return nullptr;
 }
 
 int SgOpsParseHall(const char* text, SgOps& ops, int flags)
 {
-   if (!text)
-      text = "";
+   if (!text) text = "";
    const bool strict = (flags & SgHall_Strict) != 0;
    SgOps parsed = ops;
    int count = 0;
@@ -466,15 +445,13 @@ int SgOpsParseHall(const char* text, SgOps& ops, int flags)
    if (!(flags & SgHall_MatrixSymbolsOnly))
    {
       position = ReadLattice(text, position, parsed, count);
-      if (position < 0)
-         return position;
+      if (position < 0) return position;
       spaceAfterLattice = IsSeparator(text[position]);
    }
    position = SkipSeparators(text, position);
    if (text[position] == '\0' || text[position] == '(')
    {
-      if (strict)
-         return Fail("Error: Matrix symbol expected", position);
+      if (strict) return Fail("Error: Matrix symbol expected", position);
       if (text[position] == '\0')
       {
          ops = parsed;
@@ -485,26 +462,21 @@ int SgOpsParseHall(const char* text, SgOps& ops, int flags)
       return Fail("Error: Space expected after lattice type symbol", position);
 
    position = ReadMatrixSymbols(text, position, strict, parsed, count);
-   if (position < 0)
-      return position;
+   if (position < 0) return position;
 
    bool hasChangeOfBasis = false;
    SgChangeOfBasis cb;
    if (text[position] == '(')
    {
       position = ReadChangeOfBasis(text, position + 1, cb);
-      if (position < 0)
-         return position;
+      if (position < 0) return position;
       hasChangeOfBasis = true;
    }
    const int closingParenthesis = position;
-   if (hasChangeOfBasis)
-      position++;
+   if (hasChangeOfBasis) position++;
    position = SkipSeparators(text, position);
-   if (text[position] != '\0')
-      return Fail("Error: Unexpected extra character", position);
-   if (hasChangeOfBasis && SgOpsChangeBasis(parsed, cb) < 0)
-      return -(closingParenthesis + 1);
+   if (text[position] != '\0') return Fail("Error: Unexpected extra character", position);
+   if (hasChangeOfBasis && SgOpsChangeBasis(parsed, cb) < 0) return -(closingParenthesis + 1);
    ops = parsed;
    return count;
 }
@@ -523,7 +495,7 @@ struct XYZTerm
    int sign = 1;
    bool hasNumber = false;
    double value = 1.0;
-   int variable = -1;    // 0, 1, 2 for x, y, z; -1 for the constant
+   int variable = -1; // 0, 1, 2 for x, y, z; -1 for the constant
    char pendingOperator = 0;
 };
 
@@ -549,11 +521,9 @@ void FinishTerm(XYZTerm& term, XYZRow& row, bool termStarted)
 bool ScaleExactly(double value, int base, int& scaled)
 {
    const double product = value * base;
-   if (!(std::fabs(product) < 1.0e9))
-      return false;
+   if (!(std::fabs(product) < 1.0e9)) return false;
    const double rounded = product < 0 ? -std::floor(-product + 0.5) : std::floor(product + 0.5);
-   if (std::fabs(rounded / base - value) > 0.0001)
-      return false;
+   if (std::fabs(rounded / base - value) > 0.0001) return false;
    scaled = static_cast<int>(rounded);
    return true;
 }
@@ -561,8 +531,7 @@ bool ScaleExactly(double value, int base, int& scaled)
 bool StoreRow(const XYZRow& row, int nthRow, int rtmx[12], int rotBase, int transBase)
 {
    for (int k = 0; k < 3; k++)
-      if (!ScaleExactly(row.coefficient[k], rotBase, rtmx[nthRow * 3 + k]))
-         return false;
+      if (!ScaleExactly(row.coefficient[k], rotBase, rtmx[nthRow * 3 + k])) return false;
    return ScaleExactly(row.constant, transBase, rtmx[9 + nthRow]);
 }
 
@@ -588,8 +557,7 @@ double ReadNumber(const char* text, int& position)
 
 int SgParseXYZ(const char* text, int terminator, int rtmx[12], int rotBase, int transBase)
 {
-   if (!text)
-      return -1;
+   if (!text) return -1;
    int result[12] = {};
    int state = allowSign | allowNumber | allowVariable;
    int nRows = 0;
@@ -602,32 +570,26 @@ int SgParseXYZ(const char* text, int terminator, int rtmx[12], int rotBase, int 
       const bool atEnd = c == '\0' || (terminator != 0 && c == terminator);
       if (atEnd || c == ',' || c == ';')
       {
-         if (!(state & allowEndOfRow) || nRows >= 3)
-            return -(position + 1);
+         if (!(state & allowEndOfRow) || nRows >= 3) return -(position + 1);
          FinishTerm(term, row, termStarted);
          termStarted = false;
-         if (!StoreRow(row, nRows, result, rotBase, transBase))
-            return -(position + 1);
+         if (!StoreRow(row, nRows, result, rotBase, transBase)) return -(position + 1);
          nRows++;
-         if (!atEnd && nRows == 3)
-            return -(position + 1);   // a fourth row begins
+         if (!atEnd && nRows == 3) return -(position + 1); // a fourth row begins
          row = XYZRow();
          state = allowSign | allowNumber | allowVariable;
          if (atEnd)
          {
-            if (nRows != 3)
-               return -(position + 1);
+            if (nRows != 3) return -(position + 1);
             std::memcpy(rtmx, result, sizeof(result));
             return c == '\0' ? position : position + 1;
          }
          continue;
       }
-      if (IsBlank(c) || c == '_')
-         continue;
+      if (IsBlank(c) || c == '_') continue;
       if (c == '+' || c == '-')
       {
-         if (!(state & allowSign))
-            return -(position + 1);
+         if (!(state & allowSign)) return -(position + 1);
          FinishTerm(term, row, termStarted);
          term.sign = c == '-' ? -1 : 1;
          termStarted = true;
@@ -635,25 +597,22 @@ int SgParseXYZ(const char* text, int terminator, int rtmx[12], int rotBase, int 
       }
       else if (c == '*' || c == '/' || c == ':')
       {
-         if (!(state & allowMulDiv))
-            return -(position + 1);
+         if (!(state & allowMulDiv)) return -(position + 1);
          term.pendingOperator = c == '*' ? '*' : '/';
          state = c == '*' ? (allowNumber | allowVariable) : allowNumber;
       }
       else if (std::isdigit(static_cast<unsigned char>(c)) || c == '.')
       {
-         if (!(state & allowNumber))
-            return -(position + 1);
+         if (!(state & allowNumber)) return -(position + 1);
          const int numberStart = position;
          const double number = ReadNumber(text, position);
-         position--;   // the loop steps past the last digit
+         position--; // the loop steps past the last digit
          if (term.pendingOperator == '/')
          {
             const double dividend = term.hasNumber ? term.value : 1.0;
             if (number == 0.0)
             {
-               if (dividend != 0.0)
-                  return -(numberStart + 1);
+               if (dividend != 0.0) return -(numberStart + 1);
             }
             else
                term.value = dividend / number;
@@ -669,8 +628,7 @@ int SgParseXYZ(const char* text, int terminator, int rtmx[12], int rotBase, int 
       }
       else if (AxisOf(c))
       {
-         if (!(state & allowVariable) || term.variable >= 0)
-            return -(position + 1);
+         if (!(state & allowVariable) || term.variable >= 0) return -(position + 1);
          term.variable = AxisOf(c) - 'x';
          term.pendingOperator = 0;
          termStarted = true;

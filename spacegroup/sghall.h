@@ -9,8 +9,8 @@
 namespace Quilmore
 {
 // Flags of SgOpsParseHall.
-constexpr int SgHall_Strict = 1;              // blanks required between symbols
-constexpr int SgHall_MatrixSymbolsOnly = 2;   // no inversion sign, no lattice letter
+constexpr int SgHall_Strict = 1;            // blanks required between symbols
+constexpr int SgHall_MatrixSymbolsOnly = 2; // no inversion sign, no lattice letter
 
 // Extends ops (callers clear it first) with the group of the symbol.
 // Success: a count >= 0 (1 for a leading "-", 1 for every matrix symbol that
@@ -28,7 +28,7 @@ int SgParseXYZ(const char* text, int terminator, int rtmx[12], int rotBase, int 
 // Centring translations (twelfths) of a lattice letter of Hall's notation.
 struct SgCentringRow
 {
-   char letter;       // upper case
+   char letter; // upper case
    int nTranslations;
    int translations[4][3];
 };

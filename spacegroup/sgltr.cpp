@@ -40,8 +40,7 @@ int RotateTranslations(SgOps& ops, int firstOp, int endOp, int firstTr, int endT
       {
          int rotated[3];
          SgMatrixVector(ops.Seitz[a].R, ops.LTr[b], rotated);
-         if (SgOpsAddLTr(ops, rotated) < 0)
-            return -1;
+         if (SgOpsAddLTr(ops, rotated) < 0) return -1;
       }
    return 0;
 }
@@ -58,18 +57,15 @@ int CloseTranslations(SgOps& ops, const int* t)
    const int* toAdd = t;
    for (;;)
    {
-      if (toAdd && SgOpsAddLTr(ops, toAdd) < 0)
-         return -1;
-      if (RotateTranslations(ops, 1, ops.nSeitz, ops.closureLTrDone, ops.nLTr) < 0)
-         return -1;
+      if (toAdd && SgOpsAddLTr(ops, toAdd) < 0) return -1;
+      if (RotateTranslations(ops, 1, ops.nSeitz, ops.closureLTrDone, ops.nLTr) < 0) return -1;
       ops.closureLTrDone = ops.nLTr;
       if (j > i)
       {
          i++;
          j = 1;
       }
-      if (i >= ops.nLTr)
-         return 0;
+      if (i >= ops.nLTr) return 0;
       for (int k = 0; k < 3; k++)
          pending[k] = ops.LTr[j][k] + ops.LTr[i][k];
       toAdd = pending;
@@ -107,8 +103,7 @@ int SgOpsAddLTr(SgOps& ops, const int t[3])
    int reduced[3] = {t[0], t[1], t[2]};
    SgVectorModPositive(reduced, 3, SgSTBF);
    for (int i = 0; i < ops.nLTr; i++)
-      if (TranslationsEqual(ops.LTr[i], reduced))
-         return 0;
+      if (TranslationsEqual(ops.LTr[i], reduced)) return 0;
    if (ops.nLTr >= SgOps_mLTr)
    {
       SgSetError("Internal Error: SgOps_mLTr too small");
@@ -121,16 +116,14 @@ int SgOpsAddLTr(SgOps& ops, const int t[3])
 
 int SgOpsExpandLTr(SgOps& ops, const int* t)
 {
-   if (ops.expandOff)
-      return t ? SgOpsAddLTr(ops, t) : 0;
+   if (ops.expandOff) return t ? SgOpsAddLTr(ops, t) : 0;
    return CloseTranslations(ops, t);
 }
 
 int SgOpsAddInversion(SgOps& ops, const int* t)
 {
    const int origin[3] = {0, 0, 0};
-   if (!t)
-      t = origin;
+   if (!t) t = origin;
    if (ops.centricCode == 2)
    {
       int difference[3];
@@ -145,16 +138,14 @@ int SgOpsAddInversion(SgOps& ops, const int* t)
       {
          int difference[3];
          ConjugateDifference(ops, ops.Seitz[k], difference);
-         if (SgOpsAddLTr(ops, difference) < 0)
-            return -1;
+         if (SgOpsAddLTr(ops, difference) < 0) return -1;
       }
    return 1;
 }
 
 int SgOpsSetInversion(SgOps& ops, const int* t)
 {
-   if (SgOpsAddInversion(ops, t) < 0)
-      return -1;
+   if (SgOpsAddInversion(ops, t) < 0) return -1;
    return SgOpsExpandLTr(ops, nullptr);
 }
 
@@ -196,26 +187,22 @@ int SgOpsAddSeitzRaw(SgOps& ops, const SgSeitzOp& op)
    {
       int difference[3];
       ConjugateDifference(ops, added, difference);
-      if (SgOpsAddLTr(ops, difference) < 0)
-         return -1;
+      if (SgOpsAddLTr(ops, difference) < 0) return -1;
    }
    return 1;
 }
 
 int SgOpsAddSeitz(SgOps& ops, const SgSeitzOp* op)
 {
-   if (ops.expandOff)
-      return op ? SgOpsAddSeitzRaw(ops, *op) : 0;
+   if (ops.expandOff) return op ? SgOpsAddSeitzRaw(ops, *op) : 0;
    const int firstNew = ops.nSeitz;
-   if (op && SgOpsAddSeitzRaw(ops, *op) < 0)
-      return -1;
+   if (op && SgOpsAddSeitzRaw(ops, *op) < 0) return -1;
    for (int i = firstNew; i < ops.nSeitz; i++)
       for (int j = 1; j <= i; j++)
       {
          SgSeitzOp product;
          SgSeitzProduct(ops.Seitz[j], ops.Seitz[i], product);
-         if (SgOpsAddSeitzRaw(ops, product) < 0)
-            return -1;
+         if (SgOpsAddSeitzRaw(ops, product) < 0) return -1;
       }
    return SgOpsExpandLTr(ops, nullptr);
 }
@@ -239,10 +226,8 @@ int SgExpandAdditive(int (*list)[3], int nList, int capacity)
          bool known = false;
          for (int k = 0; k < nList && !known; k++)
             known = TranslationsEqual(list[k], sum);
-         if (known)
-            continue;
-         if (nList >= capacity)
-            return -1;
+         if (known) continue;
+         if (nList >= capacity) return -1;
          std::memcpy(list[nList], sum, sizeof(sum));
          nList++;
       }

@@ -12,19 +12,16 @@ namespace Quilmore
 {
 int SgModPositive(int a, int b)
 {
-   if (b <= 0)
-      return a;
+   if (b <= 0) return a;
    a %= b;
-   if (a < 0)
-      a += b;
+   if (a < 0) a += b;
    return a;
 }
 
 int SgModShort(int a, int b)
 {
    a = SgModPositive(a, b);
-   if (b > 0 && a > b / 2)
-      a -= b;
+   if (b > 0 && a > b / 2) a -= b;
    return a;
 }
 
@@ -42,11 +39,9 @@ void SgVectorModShort(int* v, int n, int b)
 
 bool SgChangeBaseFactor(int* v, int n, int oldBase, int newBase)
 {
-   if (oldBase == 0)
-      return false;
+   if (oldBase == 0) return false;
    for (int i = 0; i < n; i++)
-      if ((static_cast<long long>(v[i]) * newBase) % oldBase != 0)
-         return false;
+      if ((static_cast<long long>(v[i]) * newBase) % oldBase != 0) return false;
    for (int i = 0; i < n; i++)
       v[i] = static_cast<int>(static_cast<long long>(v[i]) * newBase / oldBase);
    return true;
@@ -75,10 +70,8 @@ int SgVectorGcd(const int* v, int n)
 
 int SgLcm(int a, int b)
 {
-   if (a == 0)
-      a = 1;
-   if (b == 0)
-      b = 1;
+   if (a == 0) a = 1;
+   if (b == 0) b = 1;
    a = std::abs(a);
    b = std::abs(b);
    return a / SgGcd(a, b) * b;
@@ -92,8 +85,7 @@ bool SgRotationsEqual(const int a[9], const int b[9])
 bool SgRotationIsNegative(const int a[9], const int b[9])
 {
    for (int i = 0; i < 9; i++)
-      if (a[i] != -b[i])
-         return false;
+      if (a[i] != -b[i]) return false;
    return true;
 }
 
@@ -102,8 +94,8 @@ void SgMatrixProduct(const int a[9], const int b[9], int ab[9])
    int product[9];
    for (int row = 0; row < 3; row++)
       for (int col = 0; col < 3; col++)
-         product[row * 3 + col] = a[row * 3] * b[col] + a[row * 3 + 1] * b[3 + col]
-                                  + a[row * 3 + 2] * b[6 + col];
+         product[row * 3 + col] =
+             a[row * 3] * b[col] + a[row * 3 + 1] * b[3 + col] + a[row * 3 + 2] * b[6 + col];
    std::memcpy(ab, product, sizeof(product));
 }
 
@@ -111,15 +103,15 @@ void SgMatrixVector(const int a[9], const int v[3], int av[3], int modBase)
 {
    int product[3];
    for (int row = 0; row < 3; row++)
-      product[row] = SgModPositive(a[row * 3] * v[0] + a[row * 3 + 1] * v[1] + a[row * 3 + 2] * v[2],
-                                   modBase);
+      product[row] =
+          SgModPositive(a[row * 3] * v[0] + a[row * 3 + 1] * v[1] + a[row * 3 + 2] * v[2], modBase);
    std::memcpy(av, product, sizeof(product));
 }
 
 int SgDeterminant(const int a[9])
 {
-   return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6])
-          + a[2] * (a[3] * a[7] - a[4] * a[6]);
+   return a[0] * (a[4] * a[8] - a[5] * a[7]) - a[1] * (a[3] * a[8] - a[5] * a[6]) +
+          a[2] * (a[3] * a[7] - a[4] * a[6]);
 }
 
 int SgTrace(const int a[9])
@@ -155,13 +147,15 @@ bool FitsInt(Wide value)
 
 Wide WideDeterminant(const int a[9])
 {
-   const Wide a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8];
+   const Wide a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6],
+              a7 = a[7], a8 = a[8];
    return a0 * (a4 * a8 - a5 * a7) - a1 * (a3 * a8 - a5 * a6) + a2 * (a3 * a7 - a4 * a6);
 }
 
 void WideAdjugate(const int a[9], Wide adj[9])
 {
-   const Wide a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6], a7 = a[7], a8 = a[8];
+   const Wide a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4], a5 = a[5], a6 = a[6],
+              a7 = a[7], a8 = a[8];
    adj[0] = a4 * a8 - a5 * a7;
    adj[1] = a2 * a7 - a1 * a8;
    adj[2] = a1 * a5 - a2 * a4;
@@ -180,21 +174,17 @@ constexpr int largestInvertibleEntry = 1000000;
 bool SgInverseMatrix(const int a[9], int inverse[9], int base)
 {
    for (int i = 0; i < 9; i++)
-      if (a[i] > largestInvertibleEntry || a[i] < -largestInvertibleEntry)
-         return false;
-   if (base <= 0 || base > 1000)
-      return false;
+      if (a[i] > largestInvertibleEntry || a[i] < -largestInvertibleEntry) return false;
+   if (base <= 0 || base > 1000) return false;
    const Wide determinant = WideDeterminant(a);
-   if (determinant == 0)
-      return false;
+   if (determinant == 0) return false;
    Wide adjugate[9];
    WideAdjugate(a, adjugate);
    int result[9];
    for (int i = 0; i < 9; i++)
    {
       const Wide scaled = adjugate[i] * base * base;
-      if (scaled % determinant != 0 || !FitsInt(scaled / determinant))
-         return false;
+      if (scaled % determinant != 0 || !FitsInt(scaled / determinant)) return false;
       result[i] = static_cast<int>(scaled / determinant);
    }
    std::memcpy(inverse, result, sizeof(result));
@@ -204,15 +194,13 @@ bool SgInverseMatrix(const int a[9], int inverse[9], int base)
 bool SgInverseSeitzMx(const int rt[12], int inverse[12], int rotBase)
 {
    int result[12];
-   if (!SgInverseMatrix(rt, result, rotBase))
-      return false;
+   if (!SgInverseMatrix(rt, result, rotBase)) return false;
    for (int row = 0; row < 3; row++)
    {
       Wide translation = 0;
       for (int col = 0; col < 3; col++)
          translation += static_cast<Wide>(result[row * 3 + col]) * rt[9 + col];
-      if (translation % rotBase != 0 || !FitsInt(translation / rotBase))
-         return false;
+      if (translation % rotBase != 0 || !FitsInt(translation / rotBase)) return false;
       result[9 + row] = static_cast<int>(-translation / rotBase);
    }
    std::memcpy(inverse, result, sizeof(result));
@@ -265,8 +253,7 @@ void ApplyToBoth(int* m, int cols, int* companion, int companionCols,
                  void (*operation)(int*, int, int, int), int rowA, int rowB)
 {
    operation(m, cols, rowA, rowB);
-   if (companion)
-      operation(companion, companionCols, rowA, rowB);
+   if (companion) operation(companion, companionCols, rowA, rowB);
 }
 } // namespace
 
@@ -287,15 +274,13 @@ int SgRowEchelon(int* m, int rows, int cols, int* companion, int companionCols)
             if (value != 0 && (smallestRow < 0 || value < std::abs(m[smallestRow * cols + col])))
                smallestRow = row;
          }
-         if (smallestRow < 0)
-            break;
+         if (smallestRow < 0) break;
          if (smallestRow != pivotRow)
             ApplyToBoth(m, cols, companion, companionCols, SwapRows, pivotRow, smallestRow);
          if (m[pivotRow * cols + col] < 0)
          {
             NegateRow(m, cols, pivotRow);
-            if (companion)
-               NegateRow(companion, companionCols, pivotRow);
+            if (companion) NegateRow(companion, companionCols, pivotRow);
          }
          bool columnClear = true;
          for (int row = pivotRow + 1; row < rows; row++)
@@ -304,11 +289,9 @@ int SgRowEchelon(int* m, int rows, int cols, int* companion, int companionCols)
             if (quotient != 0)
             {
                SubtractRow(m, cols, row, pivotRow, quotient);
-               if (companion)
-                  SubtractRow(companion, companionCols, row, pivotRow, quotient);
+               if (companion) SubtractRow(companion, companionCols, row, pivotRow, quotient);
             }
-            if (m[row * cols + col] != 0)
-               columnClear = false;
+            if (m[row * cols + col] != 0) columnClear = false;
          }
          if (columnClear)
          {
@@ -325,8 +308,7 @@ namespace
 int PivotColumn(const int* m, int cols, int row)
 {
    for (int col = 0; col < cols; col++)
-      if (m[row * cols + col] != 0)
-         return col;
+      if (m[row * cols + col] != 0) return col;
    return -1;
 }
 } // namespace
@@ -337,8 +319,7 @@ int SgBackSubstitute(const int* m, int rank, int cols, const int* b, int* x)
    for (int row = rank - 1; row >= 0; row--)
    {
       const int pivotCol = PivotColumn(m, cols, row);
-      if (pivotCol < 0)
-         return 0;
+      if (pivotCol < 0) return 0;
       long long numerator = b ? static_cast<long long>(b[row]) * denominator : 0;
       for (int col = pivotCol + 1; col < cols; col++)
          numerator -= static_cast<long long>(m[row * cols + col]) * x[col];
@@ -366,18 +347,15 @@ int SgBackSubstitute(const int* m, int rank, int cols, const int* b, int* x)
 int SgFreeColumns(const int* m, int rank, int cols, int* freeCols)
 {
    bool isPivot[64] = {};
-   if (cols > 64)
-      return 0;
+   if (cols > 64) return 0;
    for (int row = 0; row < rank; row++)
    {
       const int pivotCol = PivotColumn(m, cols, row);
-      if (pivotCol >= 0)
-         isPivot[pivotCol] = true;
+      if (pivotCol >= 0) isPivot[pivotCol] = true;
    }
    int nFree = 0;
    for (int col = 0; col < cols; col++)
-      if (!isPivot[col])
-         freeCols[nFree++] = col;
+      if (!isPivot[col]) freeCols[nFree++] = col;
    return nFree;
 }
 
@@ -385,18 +363,14 @@ bool SgNullVector1D(const int m[9], int v[3])
 {
    int reduced[9];
    std::memcpy(reduced, m, sizeof(reduced));
-   if (SgRowEchelon(reduced, 3, 3, nullptr, 0) != 2)
-      return false;
+   if (SgRowEchelon(reduced, 3, 3, nullptr, 0) != 2) return false;
    int freeCol[3];
-   if (SgFreeColumns(reduced, 2, 3, freeCol) != 1)
-      return false;
+   if (SgFreeColumns(reduced, 2, 3, freeCol) != 1) return false;
    int solution[3] = {0, 0, 0};
    solution[freeCol[0]] = 1;
-   if (SgBackSubstitute(reduced, 2, 3, nullptr, solution) == 0)
-      return false;
+   if (SgBackSubstitute(reduced, 2, 3, nullptr, solution) == 0) return false;
    const int gcd = SgVectorGcd(solution, 3);
-   if (gcd == 0)
-      return false;
+   if (gcd == 0) return false;
    int sign = 1;
    for (int i = 2; i >= 0; i--)
       if (solution[i] != 0)
@@ -410,8 +384,7 @@ bool SgNullVector1D(const int m[9], int v[3])
 }
 int SgTransposeMatrix(int* m, int rows, int cols)
 {
-   if (rows <= 0 || cols <= 0)
-      return 0;
+   if (rows <= 0 || cols <= 0) return 0;
    try
    {
       const std::vector<int> original(m, m + rows * cols);
@@ -430,8 +403,7 @@ bool SgIsDiagonal(const int* m, int rows, int cols)
 {
    for (int row = 0; row < rows; row++)
       for (int col = 0; col < cols; col++)
-         if (row != col && m[row * cols + col] != 0)
-            return false;
+         if (row != col && m[row * cols + col] != 0) return false;
    return true;
 }
 
@@ -457,19 +429,14 @@ int SgDiagonalise(int* m, int rows, int cols, int* rowOps, int* colOps)
    for (; round < maxRounds && !SgIsDiagonal(m, rows, cols); round++)
    {
       SgRowEchelon(m, rows, cols, rowTrack.data(), rows);
-      if (SgIsDiagonal(m, rows, cols))
-         break;
+      if (SgIsDiagonal(m, rows, cols)) break;
       // Column steps are row steps on the transpose.
-      if (SgTransposeMatrix(m, rows, cols) < 0)
-         return -1;
+      if (SgTransposeMatrix(m, rows, cols) < 0) return -1;
       SgRowEchelon(m, cols, rows, colTrackTransposed.data(), cols);
-      if (SgTransposeMatrix(m, cols, rows) < 0)
-         return -1;
+      if (SgTransposeMatrix(m, cols, rows) < 0) return -1;
    }
-   if (round == maxRounds)
-      return SgInternalError(-1, "sgmath", __LINE__);
-   if (rowOps)
-      std::memcpy(rowOps, rowTrack.data(), rowTrack.size() * sizeof(int));
+   if (round == maxRounds) return SgInternalError(-1, "sgmath", __LINE__);
+   if (rowOps) std::memcpy(rowOps, rowTrack.data(), rowTrack.size() * sizeof(int));
    if (colOps)
    {
       std::memcpy(colOps, colTrackTransposed.data(), colTrackTransposed.size() * sizeof(int));

@@ -20,12 +20,12 @@ void SgVectorModShort(int* v, int n, int b);
 // when a component is not exactly divisible.
 bool SgChangeBaseFactor(int* v, int n, int oldBase, int newBase);
 
-int SgGcd(int a, int b);                 // non-negative, 0 when both are 0
-int SgVectorGcd(const int* v, int n);    // non-negative, 0 when all are 0
-int SgLcm(int a, int b);                 // 0 taken as 1, non-negative
+int SgGcd(int a, int b);              // non-negative, 0 when both are 0
+int SgVectorGcd(const int* v, int n); // non-negative, 0 when all are 0
+int SgLcm(int a, int b);              // 0 taken as 1, non-negative
 
 bool SgRotationsEqual(const int a[9], const int b[9]);
-bool SgRotationIsNegative(const int a[9], const int b[9]);  // a == -b
+bool SgRotationIsNegative(const int a[9], const int b[9]); // a == -b
 void SgMatrixProduct(const int a[9], const int b[9], int ab[9]);
 // av = a.v; reduced into 0..modBase-1 when modBase > 0.
 void SgMatrixVector(const int a[9], const int v[3], int av[3], int modBase = 0);
@@ -43,8 +43,8 @@ void SgSeitzProduct(const SgSeitzOp& a, const SgSeitzOp& b, SgSeitzOp& ab);
 // General product of 12-int matrices: the translation of a is multiplied by
 // aTransFactor; the result's translation is reduced modulo transModBase when
 // that is positive.
-void SgSeitzProductBF(const int a[12], const int b[12], int ab[12],
-                      int aTransFactor, int transModBase);
+void SgSeitzProductBF(const int a[12], const int b[12], int ab[12], int aTransFactor,
+                      int transModBase);
 
 // Integer row-echelon reduction of the rows x cols matrix m (row-major), the
 // same row operations applied to the companion (rows x companionCols) when

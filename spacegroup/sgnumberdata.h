@@ -1,7 +1,7 @@
 #ifndef QUILMORE_SPACEGROUP_SGNUMBERDATA_H
 #define QUILMORE_SPACEGROUP_SGNUMBERDATA_H
 
-#include "spacegroup/sgtype.h"  // SgPointGroupId
+#include "spacegroup/sgtype.h" // SgPointGroupId
 
 // Facts held per space-group number 1..230 (generated tables).
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "spacegroup/sgerror.h"
-#include "spacegroup/sgformat.h"     // RTMx2XYZ for the written operator
-#include "spacegroup/sghall.h"       // SgOpsParseHall of the reference symbols
-#include "spacegroup/sgltr.h"        // SgOpsClear, SgOpsCompare
+#include "spacegroup/sgformat.h" // RTMx2XYZ for the written operator
+#include "spacegroup/sghall.h"   // SgOpsParseHall of the reference symbols
+#include "spacegroup/sgltr.h"    // SgOpsClear, SgOpsCompare
 #include "spacegroup/sgmath.h"
 #include "spacegroup/sgnumberdata.h" // reference Hall symbol and point group of a number
 #include "spacegroup/sgtidy.h"
@@ -91,8 +91,8 @@ void ShortestAlong(const SgOps& ops, const int d[3], int v[3])
 {
    for (int divisor = SgSTBF; divisor >= 1; divisor--)
    {
-      if ((d[0] * SgSTBF) % divisor != 0 || (d[1] * SgSTBF) % divisor != 0
-          || (d[2] * SgSTBF) % divisor != 0)
+      if ((d[0] * SgSTBF) % divisor != 0 || (d[1] * SgSTBF) % divisor != 0 ||
+          (d[2] * SgSTBF) % divisor != 0)
          continue;
       const int candidate[3] = {d[0] * SgSTBF / divisor, d[1] * SgSTBF / divisor,
                                 d[2] * SgSTBF / divisor};
@@ -108,7 +108,8 @@ typedef std::vector<std::vector<int>> VectorList;
 
 Wide Dot(const int a[3], const int b[3])
 {
-   return static_cast<Wide>(a[0]) * b[0] + static_cast<Wide>(a[1]) * b[1] + static_cast<Wide>(a[2]) * b[2];
+   return static_cast<Wide>(a[0]) * b[0] + static_cast<Wide>(a[1]) * b[1] +
+          static_cast<Wide>(a[2]) * b[2];
 }
 
 // Lagrange's reduction of a plane basis: without a metric of the cell the
@@ -177,9 +178,9 @@ VectorList PlaneVectors(const SgOps& ops, const int M[9])
       for (int k = -kPlaneCoefficientRange; k <= kPlaneCoefficientRange; k++)
          if (i != 0 || k != 0)
             vectors.push_back({i * u[0] + k * w[0], i * u[1] + k * w[1], i * u[2] + k * w[2]});
-   std::stable_sort(vectors.begin(), vectors.end(), [](const std::vector<int>& a, const std::vector<int>& b) {
-      return Dot(a.data(), a.data()) < Dot(b.data(), b.data());
-   });
+   std::stable_sort(vectors.begin(), vectors.end(),
+                    [](const std::vector<int>& a, const std::vector<int>& b)
+                    { return Dot(a.data(), a.data()) < Dot(b.data(), b.data()); });
    if (vectors.size() > static_cast<size_t>(kMaxPlaneVectors)) vectors.resize(kMaxPlaneVectors);
    return vectors;
 }
@@ -228,11 +229,16 @@ int PrincipalOrder(Family family, const std::vector<OperationAxis>& operations)
 {
    switch (family)
    {
-   case Triclinic: return 1;
-   case Monoclinic: return 2;
-   case Orthorhombic: return 2;
-   case Cubic: return 3;
-   default: break;
+   case Triclinic:
+      return 1;
+   case Monoclinic:
+      return 2;
+   case Orthorhombic:
+      return 2;
+   case Cubic:
+      return 3;
+   default:
+      break;
    }
    int order = 1;
    for (const OperationAxis& op : operations)
@@ -293,9 +299,9 @@ struct VariantPair
 // The 2-fold (or, in 3m, the mirror normal) that tells the variants apart
 // is looked for first among the proper 2-folds.
 const VariantPair kVariants[] = {
-   {SgPG_32, SgPG_321, SgPG_312},    {SgPG_3m, SgPG_3m1, SgPG_31m},
-   {SgPG_3bm, SgPG_3bm1, SgPG_3b1m}, {SgPG_6bm2, SgPG_6b2m, SgPG_6bm2},
-   {SgPG_4bm2, SgPG_4b2m, SgPG_4bm2},
+    {SgPG_32, SgPG_321, SgPG_312},     {SgPG_3m, SgPG_3m1, SgPG_31m},
+    {SgPG_3bm, SgPG_3bm1, SgPG_3b1m},  {SgPG_6bm2, SgPG_6b2m, SgPG_6bm2},
+    {SgPG_4bm2, SgPG_4b2m, SgPG_4bm2},
 };
 
 const VariantPair* VariantsOf(SgPointGroupId pointGroupClass)
@@ -391,8 +397,8 @@ ReferenceGroup BuildReference(int number)
    SgOpsClear(reference.tidy);
    const char* hall = SgReferenceHallSymbol(number);
    const bool hadError = SgHasError();
-   if (hall == nullptr || SgOpsParseHall(hall, reference.tidy, SgHall_Strict) < 0
-       || SgOpsTidy(reference.tidy) != 0)
+   if (hall == nullptr || SgOpsParseHall(hall, reference.tidy, SgHall_Strict) < 0 ||
+       SgOpsTidy(reference.tidy) != 0)
    {
       if (!hadError) SgClearError();
       return reference;
@@ -406,7 +412,8 @@ ReferenceGroup BuildReference(int number)
 // Index = number; built on first use (thread-safe initialisation).
 const std::vector<ReferenceGroup>& References()
 {
-   static const std::vector<ReferenceGroup> references = [] {
+   static const std::vector<ReferenceGroup> references = []
+   {
       std::vector<ReferenceGroup> built(kNbNumbers + 1);
       for (int number = 1; number <= kNbNumbers; number++)
          built[number] = BuildReference(number);
@@ -503,7 +510,8 @@ bool MoveGroup(const SgOps& ops, const int Z[9], const int cbMx[9], MovedGroup& 
 {
    moved.nOperations = ops.nSeitz;
    for (int k = 0; k < ops.nSeitz; k++)
-      if (!MoveRotation(cbMx, Z, ops.Seitz[k].R, moved.R[k]) || !MoveTranslation(cbMx, ops.Seitz[k].T, moved.T[k]))
+      if (!MoveRotation(cbMx, Z, ops.Seitz[k].R, moved.R[k]) ||
+          !MoveTranslation(cbMx, ops.Seitz[k].T, moved.T[k]))
          return false;
    moved.centric = ops.centricCode == 2;
    return !moved.centric || MoveTranslation(cbMx, ops.inversionT, moved.inversionT);
@@ -531,7 +539,8 @@ bool MovedTranslationOf(const MovedGroup& moved, const int R[9], int T[3])
 
 bool SameRotations(const MovedGroup& moved, const SgOps& reference)
 {
-   if (moved.nOperations != reference.nSeitz || moved.centric != (reference.centricCode == 2)) return false;
+   if (moved.nOperations != reference.nSeitz || moved.centric != (reference.centricCode == 2))
+      return false;
    for (int k = 0; k < reference.nSeitz; k++)
    {
       int T[3];
@@ -645,7 +654,8 @@ bool SolveOriginShift(const MovedGroup& moved, const ReferenceGroup& reference, 
       const int* R = inversion ? minusIdentity : reference.tidy.Seitz[reference.generators[g]].R;
       int expected[3];
       int actual[3];
-      if (!TranslationOf(reference.tidy, R, expected) || !MovedTranslationOf(moved, R, actual)) return false;
+      if (!TranslationOf(reference.tidy, R, expected) || !MovedTranslationOf(moved, R, actual))
+         return false;
       ShiftCondition& condition = conditions[nConditions++];
       std::memcpy(condition.R, R, sizeof(condition.R));
       for (int i = 0; i < 3; i++)
@@ -833,11 +843,20 @@ int CandidateBases(const SgOps& ops, Family family, const SgAxes& axes, std::vec
 {
    switch (family)
    {
-   case Triclinic: return TriclinicBases(ops, bases);
-   case Monoclinic: MonoclinicBases(ops, axes, bases); break;
-   case Orthorhombic: OrthorhombicBases(ops, axes, bases); break;
-   case Cubic: CubicBases(ops, axes, bases); break;
-   default: UniqueAxisBases(ops, axes, family, bases); break;
+   case Triclinic:
+      return TriclinicBases(ops, bases);
+   case Monoclinic:
+      MonoclinicBases(ops, axes, bases);
+      break;
+   case Orthorhombic:
+      OrthorhombicBases(ops, axes, bases);
+      break;
+   case Cubic:
+      CubicBases(ops, axes, bases);
+      break;
+   default:
+      UniqueAxisBases(ops, axes, family, bases);
+      break;
    }
    return 0;
 }
@@ -853,7 +872,8 @@ bool CellChange(const int Z[9], SgChangeOfBasis& cb)
 
 // The number of the reference that the record takes in the cell of Z,
 // with the whole change of basis; 0 when none does.
-int TryCell(const SgOps& ops, const int Z[9], const std::vector<int>& numbers, SgChangeOfBasis& found)
+int TryCell(const SgOps& ops, const int Z[9], const std::vector<int>& numbers,
+            SgChangeOfBasis& found)
 {
    // The new cell holds as many lattice points as a reference cell.
    const Wide latticePoints = static_cast<Wide>(SgDeterminant(Z)) * ops.nLTr;

@@ -30,8 +30,7 @@ int LargerFirst(int a, int b)
 // Moves every improper operation onto its proper partner by the inversion.
 int ProperOperations(SgOps& ops)
 {
-   if (ops.centricCode != 2)
-      return 0;
+   if (ops.centricCode != 2) return 0;
    int best[3];
    SgBestTranslation(ops, ops.inversionT, best);
    std::memcpy(ops.inversionT, best, sizeof(best));
@@ -39,10 +38,8 @@ int ProperOperations(SgOps& ops)
    {
       SgSeitzOp& op = ops.Seitz[k];
       const int type = SgRotationType(op.R);
-      if (type == 0)
-         return SgInternalError(-1, "sgtidy", __LINE__);
-      if (type < 0)
-         SgMultiplyByInversion(ops, op, op);
+      if (type == 0) return SgInternalError(-1, "sgtidy", __LINE__);
+      if (type < 0) SgMultiplyByInversion(ops, op, op);
    }
    return 0;
 }
@@ -82,17 +79,13 @@ bool OperationPrecedes(const RankedOperation& a, const RankedOperation& b)
 {
    if (std::abs(a.info.type) != std::abs(b.info.type))
       return std::abs(a.info.type) > std::abs(b.info.type);
-   if (a.info.type != b.info.type)
-      return a.info.type > b.info.type;
-   if (const int axisOrder = SgVectorOrder(a.info.axis, b.info.axis, 3))
-      return axisOrder < 0;
-   if (a.info.sense != b.info.sense)
-      return a.info.sense > b.info.sense;
-   if (const int translationOrder = SgVectorOrder(a.op.T, b.op.T, 3))
-      return translationOrder < 0;
-   return std::lexicographical_compare(a.op.R, a.op.R + 9, b.op.R, b.op.R + 9)
-          || (std::equal(a.op.R, a.op.R + 9, b.op.R)
-              && std::lexicographical_compare(a.op.T, a.op.T + 3, b.op.T, b.op.T + 3));
+   if (a.info.type != b.info.type) return a.info.type > b.info.type;
+   if (const int axisOrder = SgVectorOrder(a.info.axis, b.info.axis, 3)) return axisOrder < 0;
+   if (a.info.sense != b.info.sense) return a.info.sense > b.info.sense;
+   if (const int translationOrder = SgVectorOrder(a.op.T, b.op.T, 3)) return translationOrder < 0;
+   return std::lexicographical_compare(a.op.R, a.op.R + 9, b.op.R, b.op.R + 9) ||
+          (std::equal(a.op.R, a.op.R + 9, b.op.R) &&
+           std::lexicographical_compare(a.op.T, a.op.T + 3, b.op.T, b.op.T + 3));
 }
 
 void SortOperations(SgOps& ops)
@@ -119,17 +112,13 @@ int SgVectorOrder(const int* u, const int* v, int n)
 {
    const int zerosU = CountZeros(u, n);
    const int zerosV = CountZeros(v, n);
-   if (zerosU != zerosV)
-      return zerosU > zerosV ? -1 : 1;
+   if (zerosU != zerosV) return zerosU > zerosV ? -1 : 1;
    for (int i = 0; i < n; i++)
-      if ((u[i] == 0) != (v[i] == 0))
-         return u[i] != 0 ? -1 : 1;
+      if ((u[i] == 0) != (v[i] == 0)) return u[i] != 0 ? -1 : 1;
    for (int i = 0; i < n; i++)
-      if (std::abs(u[i]) != std::abs(v[i]))
-         return std::abs(u[i]) < std::abs(v[i]) ? -1 : 1;
+      if (std::abs(u[i]) != std::abs(v[i])) return std::abs(u[i]) < std::abs(v[i]) ? -1 : 1;
    for (int i = 0; i < n; i++)
-      if (u[i] != v[i])
-         return LargerFirst(u[i], v[i]);
+      if (u[i] != v[i]) return LargerFirst(u[i], v[i]);
    return 0;
 }
 
@@ -152,8 +141,7 @@ void SgBestTranslation(const SgOps& ops, const int t[3], int best[3])
 
 int SgOpsTidy(SgOps& ops)
 {
-   if (ProperOperations(ops) < 0)
-      return -1;
+   if (ProperOperations(ops) < 0) return -1;
    BestOperationTranslations(ops);
    SortTranslations(ops);
    SortOperations(ops);

@@ -22,7 +22,7 @@ namespace
 // Two atoms of the given powers d A apart along x of a 10 A cubic P1 cell.
 struct Pair
 {
-   Pair(const char *symbol1, const char *symbol2, double d)
+   Pair(const char* symbol1, const char* symbol2, double d)
        : crystal(NewCrystal(10, 10, 10, 90, 90, 90, "P1"))
    {
       pow1 = AddPower(*crystal, symbol1, symbol1);
@@ -31,9 +31,9 @@ struct Pair
       second = AddAtom(*crystal, pow2, 0.3 + d / 10, 0.5, 0.5, "A2");
    }
    std::unique_ptr<Crystal> crystal;
-   ScatteringPowerAtom *pow1;
-   ScatteringPowerAtom *pow2;
-   Atom *second;
+   ScatteringPowerAtom* pow1;
+   ScatteringPowerAtom* pow2;
+   Atom* second;
 };
 } // namespace
 
@@ -48,13 +48,13 @@ TEST(CrystalBumpMerge, ACrystalWithoutComponentsCostsNothing)
 {
    // Distances set but nothing to bump: 0, not 0/0.
    Crystal crystal;
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
    crystal.SetBumpMergeDistance(*oxygen, *oxygen, 1.5f);
    EXPECT_EQ(crystal.GetBumpMergeCostFunction(), 0);
    // And once the last atom has gone again.
-   Atom *atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
+   Atom* atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    crystal.SetBumpMergeDistance(*oxygen, *oxygen, 1.5f, false);
-   EXPECT_NEAR(crystal.GetBumpMergeCostFunction(), 1.0, 1e-6);  // itself, no merging
+   EXPECT_NEAR(crystal.GetBumpMergeCostFunction(), 1.0, 1e-6); // itself, no merging
    crystal.RemoveScatterer(atom);
    EXPECT_EQ(crystal.GetBumpMergeCostFunction(), 0);
 }
@@ -85,7 +85,7 @@ TEST(CrystalBumpMerge, LikeKindsMayMerge)
       double d;
       double expected;
    } cases[] = {{0.0, 0}, {0.75, (0.5 + 0.5) / 4}, {1.5, 0}, {2.0, 0}};
-   for (const auto &c : cases)
+   for (const auto& c : cases)
    {
       Pair pair("O", "O", c.d);
       pair.crystal->SetBumpMergeDistance(*pair.pow1, *pair.pow1, 1.5f);
@@ -97,7 +97,7 @@ TEST(CrystalBumpMerge, LikeKindsMayMerge)
 TEST(CrystalBumpMerge, SettingAPairAgainOverwritesBothSidesOfTheDiagonal)
 {
    Pair pair("O", "Fe", 0.5);
-   Crystal &crystal = *pair.crystal;
+   Crystal& crystal = *pair.crystal;
    crystal.SetBumpMergeDistance(*pair.pow1, *pair.pow2, 1.5f);
    const long o = pair.pow1->GetDynPopCorrIndex(), fe = pair.pow2->GetDynPopCorrIndex();
    EXPECT_EQ(crystal.GetBumpMergeDistanceTable().rowCount(), 200);
@@ -116,7 +116,7 @@ TEST(CrystalBumpMerge, CostFunctionInterface)
 {
    const ScopedTempWorkingDir workingDir;
    Pair pair("O", "Fe", 0.2);
-   Crystal &crystal = *pair.crystal;
+   Crystal& crystal = *pair.crystal;
    crystal.SetBumpMergeDistance(*pair.pow1, *pair.pow2, 1.5f);
    EXPECT_EQ(crystal.GetNbCostFunction(), 1u);
    EXPECT_EQ(crystal.GetCostFunctionName(0), "BumpMergeCost()");
@@ -132,10 +132,10 @@ TEST(CrystalBumpMerge, CostFunctionInterface)
 TEST(CrystalBumpMerge, TheCostBuildsItsOwnTableWhenTheCorrectionIsOff)
 {
    Pair pair("O", "Fe", 0.2);
-   Crystal &crystal = *pair.crystal;
+   Crystal& crystal = *pair.crystal;
    crystal.SetUseDynPopCorr(0);
    crystal.SetBumpMergeDistance(*pair.pow1, *pair.pow2, 1.5f);
-   pair.second->SetX(0.32f);  // rebuild with the correction off
+   pair.second->SetX(0.32f); // rebuild with the correction off
    EXPECT_NEAR(crystal.GetBumpMergeCostFunction(), 0.5, 1e-4);
    // A move away is seen at once.
    pair.second->SetX(0.6f);
@@ -158,9 +158,9 @@ REAL AntiBumpProfile(REAL t)
 
 // The cost of unlike pairs by brute force: every component against every
 // symmetric copy of every other-kind component, at its nearest image.
-double BruteForceAntiBumpCost(const Crystal &crystal, double bumpDistance)
+double BruteForceAntiBumpCost(const Crystal& crystal, double bumpDistance)
 {
-   const ScatteringComponentList &list = crystal.GetScatteringComponentList();
+   const ScatteringComponentList& list = crystal.GetScatteringComponentList();
    const long n = list.GetNbComponent();
    double cost = 0;
    for (long i = 0; i < n; ++i)
@@ -181,13 +181,13 @@ TEST(CrystalBumpMerge, CountsEveryPairWithinTheLargestAntiBumpDistance)
                               {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}}};
    std::mt19937 random(TestSeed("CrystalBumpMerge reach"));
    std::uniform_real_distribution<double> fraction(0, 1);
-   const double bumpDistance = 2.8;  // well beyond the correction's 1 A margin
-   for (const auto &group : groups)
+   const double bumpDistance = 2.8; // well beyond the correction's 1 A margin
+   for (const auto& group : groups)
    {
       SCOPED_TRACE(group.symbol);
       std::unique_ptr<Crystal> crystal = NewCrystal(group);
-      ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
-      ScatteringPowerAtom *iron = AddPower(*crystal, "Fe", "Fe");
+      ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
+      ScatteringPowerAtom* iron = AddPower(*crystal, "Fe", "Fe");
       for (int k = 0; k < 6; ++k)
          AddAtom(*crystal, k % 2 ? oxygen : iron, fraction(random), fraction(random),
                  fraction(random), "A" + std::to_string(k));
@@ -205,12 +205,12 @@ TEST(CrystalBumpMerge, MoleculeKindsAndDummiesTakeNoPart)
       MoleculeKindPower() : ScatteringPowerAtom("molecule", "C", 1.0f) { mDynPopCorrIndex = 230; }
    };
    Pair pair("O", "Fe", 0.2);
-   Crystal &crystal = *pair.crystal;
-   auto *molecule = new MoleculeKindPower;
+   Crystal& crystal = *pair.crystal;
+   auto* molecule = new MoleculeKindPower;
    crystal.AddScatteringPower(molecule);
    AddAtom(crystal, molecule, 0.3, 0.5, 0.5, "M1");
    AddAtom(crystal, nullptr, 0.3, 0.5, 0.5, "dummy");
-   crystal.SetBumpMergeDistance(*molecule, *pair.pow1, 1.5f);  // ignored
+   crystal.SetBumpMergeDistance(*molecule, *pair.pow1, 1.5f); // ignored
    crystal.SetBumpMergeDistance(*pair.pow1, *pair.pow2, 1.5f);
    EXPECT_NEAR(crystal.GetBumpMergeCostFunction(), 2.0 / 16, 1e-4);
 }
@@ -219,10 +219,10 @@ namespace
 {
 // Shortest distance (A) between atoms i and j of a P1 crystal, over the
 // neighbouring cells, written independently of the crystal's tables.
-double P1Distance(const Crystal &crystal, long i, long j)
+double P1Distance(const Crystal& crystal, long i, long j)
 {
-   const Scatterer &a = crystal.GetScatterer(i);
-   const Scatterer &b = crystal.GetScatterer(j);
+   const Scatterer& a = crystal.GetScatterer(i);
+   const Scatterer& b = crystal.GetScatterer(j);
    double best = 1e30;
    for (int nx = -1; nx <= 1; ++nx)
       for (int ny = -1; ny <= 1; ++ny)
@@ -245,7 +245,7 @@ TEST(CrystalBumpMerge, ASmallAnnealingRunSeparatesAtomsPlacedOnTopOfEachOther)
    gRandomSeedPending = false;
    QuilSeedRandom(seed);
    std::unique_ptr<Crystal> crystal(NewCrystal(10, 10, 10, 90, 90, 90, "P1"));
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
    const int nbAtom = 6;
    for (int k = 0; k < nbAtom; ++k)
       AddAtom(*crystal, oxygen, 0.5 + 0.001 * k, 0.5, 0.5, "O" + std::to_string(k));

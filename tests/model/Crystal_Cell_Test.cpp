@@ -17,30 +17,33 @@ using namespace QuilmoreTest;
 
 namespace
 {
-RefinablePar &CellPar(Crystal &crystal, int i) { return crystal.GetPar(static_cast<long>(i)); }
+RefinablePar& CellPar(Crystal& crystal, int i)
+{
+   return crystal.GetPar(static_cast<long>(i));
+}
 
 // A setting of each crystal system, its unique axis where it has one, and
 // the cell a crystallographer reads from the stored 5, 6, 7 A, 80, 95, 110
 // degrees: the free values kept, the others tied as the system demands.
 struct SystemCase
 {
-   const char *symbol;
-   double tied[6];  // A and degrees
+   const char* symbol;
+   double tied[6]; // A and degrees
    bool used[6];
 };
 
 const SystemCase kSystemCases[] = {
-   {"P -1", {5, 6, 7, 80, 95, 110}, {1, 1, 1, 1, 1, 1}},
-   {"P 2 1 1", {5, 6, 7, 80, 90, 90}, {1, 1, 1, 1, 0, 0}},   // unique axis a
-   {"C 1 2/c 1", {5, 6, 7, 90, 95, 90}, {1, 1, 1, 0, 1, 0}}, // unique axis b
-   {"P 1 1 2", {5, 6, 7, 90, 90, 110}, {1, 1, 1, 0, 0, 1}},   // unique axis c
-   {"P n m a", {5, 6, 7, 90, 90, 90}, {1, 1, 1, 0, 0, 0}},
-   {"P 4/m m m", {5, 5, 7, 90, 90, 90}, {1, 0, 1, 0, 0, 0}},
-   {"P -3", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
-   {"R -3 m:H", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
-   {"R -3 m:R", {5, 5, 5, 80, 80, 80}, {1, 0, 0, 1, 0, 0}},
-   {"P 63/m m c", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
-   {"I a -3 d", {5, 5, 5, 90, 90, 90}, {1, 0, 0, 0, 0, 0}},
+    {"P -1", {5, 6, 7, 80, 95, 110}, {1, 1, 1, 1, 1, 1}},
+    {"P 2 1 1", {5, 6, 7, 80, 90, 90}, {1, 1, 1, 1, 0, 0}},   // unique axis a
+    {"C 1 2/c 1", {5, 6, 7, 90, 95, 90}, {1, 1, 1, 0, 1, 0}}, // unique axis b
+    {"P 1 1 2", {5, 6, 7, 90, 90, 110}, {1, 1, 1, 0, 0, 1}},  // unique axis c
+    {"P n m a", {5, 6, 7, 90, 90, 90}, {1, 1, 1, 0, 0, 0}},
+    {"P 4/m m m", {5, 5, 7, 90, 90, 90}, {1, 0, 1, 0, 0, 0}},
+    {"P -3", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
+    {"R -3 m:H", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
+    {"R -3 m:R", {5, 5, 5, 80, 80, 80}, {1, 0, 0, 1, 0, 0}},
+    {"P 63/m m c", {5, 5, 7, 90, 90, 120}, {1, 0, 1, 0, 0, 0}},
+    {"I a -3 d", {5, 5, 5, 90, 90, 90}, {1, 0, 0, 0, 0, 0}},
 };
 
 // How often the matrices were built while f ran.
@@ -54,14 +57,15 @@ template <class F> long CountMatrixBuilds(F f)
    const std::string text = console.text();
    const std::string mark = "Crystal::InitMatrices() for crystal";
    long count = 0;
-   for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) ++count;
+   for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+      ++count;
    return count;
 }
 } // namespace
 
 TEST(CrystalCell, EveryCrystalSystemReadsTheTiedCellAndFreesTheRightParameters)
 {
-   for (const SystemCase &system : kSystemCases)
+   for (const SystemCase& system : kSystemCases)
    {
       SCOPED_TRACE(system.symbol);
       std::unique_ptr<Crystal> crystal(NewCrystal(5, 6, 7, 80, 95, 110, system.symbol));
@@ -84,7 +88,8 @@ TEST(CrystalCell, EveryCrystalSystemReadsTheTiedCellAndFreesTheRightParameters)
          REAL axis[3] = {0, 0, 0};
          axis[col] = 1;
          crystal->FracToOrth(axis[0], axis[1], axis[2]);
-         for (int row = 0; row < 3; ++row) m[row][col] = axis[row];
+         for (int row = 0; row < 3; ++row)
+            m[row][col] = axis[row];
       }
       const double determinant = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
                                  m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
@@ -98,7 +103,8 @@ TEST(CrystalCell, CubicGroupTiesOnReadingAndWritesTheTiesOnUpdate)
    Crystal crystal(5, 6, 7, 1.0f, 1.0f, 1.0f, "Fm-3m");
    EXPECT_FLOAT_EQ(crystal.LatticePar(1), 5);
    EXPECT_FLOAT_EQ(crystal.LatticePar(2), 5);
-   for (int i = 3; i < 6; ++i) EXPECT_EQ(crystal.LatticePar(i), 1.5707964f);
+   for (int i = 3; i < 6; ++i)
+      EXPECT_EQ(crystal.LatticePar(i), 1.5707964f);
    // Stored values unchanged until the update.
    EXPECT_FLOAT_EQ(CellPar(crystal, 1).GetValue(), 6);
    EXPECT_FLOAT_EQ(CellPar(crystal, 2).GetValue(), 7);
@@ -136,8 +142,10 @@ TEST(CrystalCell, RhombohedralAxesTieEdgesAndAnglesTogether)
    // along the body diagonal, so a = b = c and alpha = beta = gamma.
    Crystal rhombohedral(6, 7, 8, Radians(80), Radians(95), Radians(110), "R-3:R");
    ASSERT_EQ(rhombohedral.GetSpaceGroup().GetSpaceGroupNumber(), 148);
-   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(rhombohedral.LatticePar(i), 6) << i;
-   for (int i = 3; i < 6; ++i) EXPECT_FLOAT_EQ(rhombohedral.LatticePar(i), Radians(80)) << i;
+   for (int i = 0; i < 3; ++i)
+      EXPECT_FLOAT_EQ(rhombohedral.LatticePar(i), 6) << i;
+   for (int i = 3; i < 6; ++i)
+      EXPECT_FLOAT_EQ(rhombohedral.LatticePar(i), Radians(80)) << i;
    EXPECT_TRUE(CellPar(rhombohedral, 3).IsUsed());
    EXPECT_FALSE(CellPar(rhombohedral, 5).IsUsed());
    // The three-fold axis maps the cell onto itself: a, b, c at equal
@@ -155,7 +163,7 @@ TEST(CrystalCell, RhombohedralAxesTieEdgesAndAnglesTogether)
 TEST(CrystalCell, ChangingTheSpaceGroupReTiesTheCell)
 {
    Crystal crystal(5, 6, 7, Radians(80), Radians(95), Radians(110), "P1");
-   crystal.UpdateLatticePar();  // ties current for P1
+   crystal.UpdateLatticePar(); // ties current for P1
    EXPECT_FLOAT_EQ(crystal.LatticePar(1), 6);
    crystal.GetSpaceGroup().ChangeSpaceGroup("Pm-3m");
    EXPECT_FLOAT_EQ(crystal.LatticePar(1), 5);
@@ -193,7 +201,8 @@ TEST(CrystalCell, ImpossibleAnglesAreRefusedAndThePreviousCellKept)
    x = y = z = 0.5f;
    crystal.FracToOrth(x, y, z);
    EXPECT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(z));
-   for (int i = 0; i < 9; ++i) EXPECT_TRUE(std::isfinite(crystal.GetBMatrix().rawData()[i]));
+   for (int i = 0; i < 9; ++i)
+      EXPECT_TRUE(std::isfinite(crystal.GetBMatrix().rawData()[i]));
    // Init refuses them too.
    EXPECT_THROW(crystal.Init(10, 11, 12, Radians(30), Radians(30), Radians(150), "P1", "x"),
                 QuilmoreException);
@@ -203,9 +212,10 @@ TEST(CrystalCell, ImpossibleAnglesAreRefusedAndThePreviousCellKept)
 TEST(CrystalCell, CubicTenAngstromCellConvertsFractionsToAngstrom)
 {
    Crystal crystal(10, 10, 10, Radians(90), Radians(90), Radians(90), "P1");
-   const QuilMatrix<REAL> &b = crystal.GetBMatrix();
+   const QuilMatrix<REAL>& b = crystal.GetBMatrix();
    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) EXPECT_NEAR(b(row, col), row == col ? 0.1 : 0, 1e-6);
+      for (int col = 0; col < 3; ++col)
+         EXPECT_NEAR(b(row, col), row == col ? 0.1 : 0, 1e-6);
    REAL x = 0.5f, y = 0.5f, z = 0.5f;
    crystal.FracToOrth(x, y, z);
    EXPECT_NEAR(x, 5, 1e-5);
@@ -229,7 +239,7 @@ TEST(CrystalCell, HexagonalCellMatrixAndMillerRoundTrip)
    crystal.FracToOrth(x, y, z);
    EXPECT_NEAR(x, 0, 1e-5);
    const REAL millers[3][3] = {{1, 2, 3}, {-4, 0, 7}, {3, -5, -2}};
-   for (const auto &hkl : millers)
+   for (const auto& hkl : millers)
    {
       REAL h = hkl[0], k = hkl[1], l = hkl[2];
       crystal.MillerToOrth(h, k, l);
@@ -245,16 +255,20 @@ TEST(CrystalCell, MatricesAreRebuiltOnlyWhenTheCellChanges)
    Crystal crystal(10, 10, 10, Radians(90), Radians(90), Radians(90), "P1");
    crystal.InitMatrices();
    EXPECT_EQ(CountMatrixBuilds([&] { crystal.InitMatrices(); }), 0);
-   EXPECT_EQ(CountMatrixBuilds([&] {
-                REAL x = 0.5f, y = 0.5f, z = 0.5f;
-                crystal.FracToOrth(x, y, z);
-                crystal.MillerToOrth(x, y, z);
-             }),
+   EXPECT_EQ(CountMatrixBuilds(
+                 [&]
+                 {
+                    REAL x = 0.5f, y = 0.5f, z = 0.5f;
+                    crystal.FracToOrth(x, y, z);
+                    crystal.MillerToOrth(x, y, z);
+                 }),
              0);
-   EXPECT_EQ(CountMatrixBuilds([&] {
-                CellPar(crystal, 1).SetValue(12);
-                crystal.InitMatrices();
-             }),
+   EXPECT_EQ(CountMatrixBuilds(
+                 [&]
+                 {
+                    CellPar(crystal, 1).SetValue(12);
+                    crystal.InitMatrices();
+                 }),
              1);
    // A change of a cell parameter clicks the lattice clock.
    const RefinableObjClock clockBefore = crystal.GetClockLatticePar();

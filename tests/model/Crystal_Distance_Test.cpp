@@ -20,7 +20,7 @@ namespace
 // Shortest distance (A) from atom i to any symmetric copy of atom c;
 // distances of at most minDistance are ignored between an atom and its own
 // copies. 0 when nothing is below the limit.
-double BruteForceMinDistance(const Crystal &crystal, long i, long c, double minDistance,
+double BruteForceMinDistance(const Crystal& crystal, long i, long c, double minDistance,
                              double limit)
 {
    double best = limit;
@@ -30,21 +30,18 @@ double BruteForceMinDistance(const Crystal &crystal, long i, long c, double minD
 }
 
 const CellCase kGroups[] = {
-   {"P1", {7.2, 8.1, 9.0, 85, 95, 100}},
-   {"P-1", {7.2, 8.1, 9.0, 85, 95, 100}},
-   {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}},
-   {"Pbca", {8.0, 9.0, 10.0, 90, 90, 90}},
-   {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}},
-   {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}},
+    {"P1", {7.2, 8.1, 9.0, 85, 95, 100}},    {"P-1", {7.2, 8.1, 9.0, 85, 95, 100}},
+    {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}}, {"Pbca", {8.0, 9.0, 10.0, 90, 90, 90}},
+    {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}}, {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}},
 };
 
-const double kTolerance = 2e-3;  // A: the fixed-point grain and float rounding
+const double kTolerance = 2e-3; // A: the fixed-point grain and float rounding
 const double kLimit = 3.0;
 
-void FillRandomAtoms(Crystal &crystal, std::mt19937 &random, int nbAtom)
+void FillRandomAtoms(Crystal& crystal, std::mt19937& random, int nbAtom)
 {
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
-   ScatteringPowerAtom *carbon = AddPower(crystal, "C", "C");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* carbon = AddPower(crystal, "C", "C");
    std::uniform_real_distribution<double> fraction(0, 1);
    for (int k = 0; k < nbAtom; ++k)
       AddAtom(crystal, k % 2 ? oxygen : carbon, fraction(random), fraction(random),
@@ -55,7 +52,7 @@ void FillRandomAtoms(Crystal &crystal, std::mt19937 &random, int nbAtom)
 
 // Every distance below the limit from each component to the copies of each
 // component, in the table that the minimum-distance table was formed from.
-void ExpectDistanceTableMatchesBruteForce(const Crystal &crystal)
+void ExpectDistanceTableMatchesBruteForce(const Crystal& crystal)
 {
    const long n = crystal.GetScatteringComponentList().GetNbComponent();
    for (long i = 0; i < n; ++i)
@@ -68,7 +65,7 @@ void ExpectDistanceTableMatchesBruteForce(const Crystal &crystal)
       }
 }
 
-void ExpectMinDistancesMatchBruteForce(const Crystal &crystal)
+void ExpectMinDistancesMatchBruteForce(const Crystal& crystal)
 {
    const double minDistance = 0.05;
    const QuilMatrix<REAL> table = crystal.MinDistanceTable(static_cast<REAL>(minDistance));
@@ -88,7 +85,7 @@ void ExpectMinDistancesMatchBruteForce(const Crystal &crystal)
 TEST(CrystalMinDistanceTable, AgreesWithBruteForceForEveryPairBelowThreeAngstrom)
 {
    std::mt19937 random(TestSeed("CrystalMinDistanceTable"));
-   for (const CellCase &group : kGroups)
+   for (const CellCase& group : kGroups)
    {
       SCOPED_TRACE(group.symbol);
       std::unique_ptr<Crystal> crystal = NewCrystal(group);
@@ -100,14 +97,14 @@ TEST(CrystalMinDistanceTable, AgreesWithBruteForceForEveryPairBelowThreeAngstrom
 TEST(CrystalMinDistanceTable, IsRightAfterTheCostBuiltANarrowerTable)
 {
    std::mt19937 random(TestSeed("CrystalMinDistanceTable narrow"));
-   for (const CellCase &group : kGroups)
+   for (const CellCase& group : kGroups)
    {
       SCOPED_TRACE(group.symbol);
       std::unique_ptr<Crystal> crystal = NewCrystal(group);
       FillRandomAtoms(*crystal, random, 8);
-      const ScatteringPower &oxygen = crystal->GetScatteringPowerRegistry().GetObj(0L);
+      const ScatteringPower& oxygen = crystal->GetScatteringPowerRegistry().GetObj(0L);
       crystal->SetBumpMergeDistance(oxygen, oxygen, 0.8f);
-      crystal->GetBumpMergeCostFunction();  // builds a table for 1 A
+      crystal->GetBumpMergeCostFunction(); // builds a table for 1 A
       EXPECT_LT(crystal->GetDistanceTable().GetMargin(), 1.5f);
       ExpectMinDistancesMatchBruteForce(*crystal);
    }
@@ -117,7 +114,7 @@ TEST(CrystalMinDistanceTable, AnAtomOnATwoFoldAxisSeesItsNearestOwnCopy)
 {
    // P2, b unique: (0.1, y, 0) has its 2-fold copy at (-0.1, y, 0), 2 A away.
    std::unique_ptr<Crystal> crystal(NewCrystal(10, 11, 12, 90, 90, 90, "P2"));
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
    AddAtom(*crystal, oxygen, 0.1, 0.3, 0, "O1");
    AddAtom(*crystal, oxygen, 0, 0.6, 0, "O2");
    const QuilMatrix<REAL> table = crystal->MinDistanceTable(0.05f);
@@ -130,18 +127,17 @@ TEST(CrystalMinDistanceTable, AnAtomOnATwoFoldAxisSeesItsNearestOwnCopy)
 TEST(CrystalMinDistanceTable, PrintsNamesAndDistancesInFixedColumns)
 {
    auto crystal = std::unique_ptr<Crystal>(NewCrystal(10, 10, 10, 90, 90, 90, "P1"));
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
    AddAtom(*crystal, oxygen, 0.1, 0.1, 0.1, "O1");
    AddAtom(*crystal, oxygen, 0.2, 0.1, 0.1, "Oxygen-two-long");
    AddAtom(*crystal, oxygen, 0.9, 0.9, 0.9, "O3");
    std::ostringstream os;
    crystal->PrintMinDistanceTable(0.05f, os);
-   const std::string expected =
-      "Table of minimal distances between all components (atoms)\n"
-      "               O1     Oxygen-O3     \n"
-      "O1             0.000  1.000  3.464 \n"
-      "Oxygen-two-lon 1.000  0.000  4.123 \n"
-      "O3             3.464  4.123  0.000 \n";
+   const std::string expected = "Table of minimal distances between all components (atoms)\n"
+                                "               O1     Oxygen-O3     \n"
+                                "O1             0.000  1.000  3.464 \n"
+                                "Oxygen-two-lon 1.000  0.000  4.123 \n"
+                                "O3             3.464  4.123  0.000 \n";
    EXPECT_EQ(os.str(), expected);
 }
 

@@ -16,7 +16,7 @@ using namespace QuilmoreTest;
 
 namespace
 {
-REAL Correction(const Crystal &crystal, long component)
+REAL Correction(const Crystal& crystal, long component)
 {
    return crystal.GetScatteringComponentList()(component).mDynPopCorr;
 }
@@ -41,11 +41,11 @@ public:
 TEST(CrystalComponentList, ConcatenatesTheScatterersInRegistryOrder)
 {
    auto crystal = CubicP1();
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
-   ScatteringPowerAtom *iron = AddPower(*crystal, "Fe", "Fe");
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
+   ScatteringPowerAtom* iron = AddPower(*crystal, "Fe", "Fe");
    AddAtom(*crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    AddAtom(*crystal, iron, 0.5, 0.6, 0.7, "Fe1");
-   const ScatteringComponentList &list = crystal->GetScatteringComponentList();
+   const ScatteringComponentList& list = crystal->GetScatteringComponentList();
    ASSERT_EQ(list.GetNbComponent(), 2);
    EXPECT_EQ(list(0).mpScattPow, oxygen);
    EXPECT_FLOAT_EQ(list(0).mX, 0.1f);
@@ -57,11 +57,12 @@ TEST(CrystalComponentList, ConcatenatesTheScatterersInRegistryOrder)
 TEST(CrystalComponentList, IsRebuiltOnlyWhenAScattererChanged)
 {
    auto crystal = CubicP1();
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
-   Atom *atom = AddAtom(*crystal, oxygen, 0.1, 0.2, 0.3, "O1");
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
+   Atom* atom = AddAtom(*crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    crystal->GetScatteringComponentList();
    const int savedLevel = gDebugLevel;
-   auto countRebuilds = [&]() {
+   auto countRebuilds = [&]()
+   {
       CaptureStdout capture;
       gDebugLevel = 2;
       crystal->GetScatteringComponentList();
@@ -97,7 +98,7 @@ TEST(CrystalDynPopCorr, PartCases)
    {
       SCOPED_TRACE("two like atoms 0.55 A apart");
       auto crystal = CubicP1();
-      ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
+      ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
       AddAtom(*crystal, oxygen, 0.3, 0.3, 0.3, "O1");
       AddAtom(*crystal, oxygen, 0.355, 0.3, 0.3, "O2");
       EXPECT_NEAR(Correction(*crystal, 0), 1 / 1.5, 2e-3);
@@ -107,7 +108,7 @@ TEST(CrystalDynPopCorr, PartCases)
       // 16 A cell: 1/16 of the edge is exactly 1 A, also in fixed point.
       SCOPED_TRACE("two like atoms exactly 1.0 A apart");
       auto crystal = CubicP1(16);
-      ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
+      ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
       AddAtom(*crystal, oxygen, 0.25, 0.25, 0.25, "O1");
       AddAtom(*crystal, oxygen, 0.3125, 0.25, 0.25, "O2");
       EXPECT_FLOAT_EQ(Correction(*crystal, 0), 1.0f);
@@ -116,9 +117,9 @@ TEST(CrystalDynPopCorr, PartCases)
    {
       SCOPED_TRACE("two like atoms on top of each other, and an unlike one there too");
       auto crystal = CubicP1();
-      ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
-      ScatteringPowerAtom *oxygenToo = AddPower(*crystal, "O2-", "O");
-      ScatteringPowerAtom *iron = AddPower(*crystal, "Fe", "Fe");
+      ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
+      ScatteringPowerAtom* oxygenToo = AddPower(*crystal, "O2-", "O");
+      ScatteringPowerAtom* iron = AddPower(*crystal, "Fe", "Fe");
       AddAtom(*crystal, oxygen, 0.3, 0.3, 0.3, "O1");
       AddAtom(*crystal, oxygenToo, 0.3, 0.3, 0.3, "O2");
       AddAtom(*crystal, iron, 0.3, 0.3, 0.3, "Fe1");
@@ -132,7 +133,7 @@ TEST(CrystalDynPopCorr, PartCases)
 TEST(CrystalDynPopCorr, OptionNoGivesOneAfterTheNextRebuild)
 {
    std::unique_ptr<Crystal> crystal(NewCrystal(10, 11, 12, 90, 90, 90, "P-1"));
-   Atom *atom = AddAtom(*crystal, AddPower(*crystal, "O", "O"), 0, 0, 0, "O1");
+   Atom* atom = AddAtom(*crystal, AddPower(*crystal, "O", "O"), 0, 0, 0, "O1");
    EXPECT_FLOAT_EQ(Correction(*crystal, 0), 0.5f);
    crystal->SetUseDynPopCorr(0);
    // The choice applies from the next move; 0.02 A from the inversion
@@ -148,12 +149,12 @@ namespace
 {
 struct SpecialPositionCase
 {
-   const char *symbol;
+   const char* symbol;
    double cell[6];
    double xyz[3];
    // Wyckoff position and its multiplicity, and the multiplicity of the
    // general position, as International Tables Volume A lists them.
-   const char *site;
+   const char* site;
    int siteMultiplicity;
    int generalMultiplicity;
 };
@@ -161,32 +162,32 @@ struct SpecialPositionCase
 // Cells large enough that no copy of an atom lies within 1 A of another
 // except where symmetry puts them on the same spot.
 const SpecialPositionCase kSpecialPositions[] = {
-   {"P-1", {10, 11, 12, 80, 95, 100}, {0, 0, 0}, "1a -1", 1, 2},
-   {"P-1", {10, 11, 12, 80, 95, 100}, {0.5, 0, 0.5}, "1f -1", 1, 2},
-   {"P-1", {10, 11, 12, 80, 95, 100}, {0.21, 0.32, 0.13}, "2i general", 2, 2},
-   {"P2", {10, 11, 12, 90, 105, 90}, {0, 0.3, 0}, "1a 2", 1, 2},
-   {"P2", {10, 11, 12, 90, 105, 90}, {0.5, 0.7, 0.5}, "1d 2", 1, 2},
-   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0, 0.3}, "1a m", 1, 2},
-   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.5, 0.7}, "1b m", 1, 2},
-   {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.7}, "2c general", 2, 2},
-   {"P21/c", {10, 11, 12, 90, 105, 90}, {0, 0, 0}, "2a -1", 2, 4},
-   {"P21/c", {10, 11, 12, 90, 105, 90}, {0.5, 0, 0.5}, "2d -1", 2, 4},
-   {"P21/c", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.1}, "4e general", 4, 4},
-   {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0.2}, "6c 3", 6, 18},
-   {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0}, "3a -3", 3, 18},
-   {"R-3", {12, 12, 9, 90, 90, 120}, {0.5, 0, 0}, "9e -1", 9, 18},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0, 0}, "4a m-3m", 4, 192},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.25, 0.25, 0.25}, "8c -43m", 8, 192},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.2, 0, 0}, "24e 4m.m", 24, 192},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.15, 0.15, 0.15}, "32f .3m", 32, 192},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0.11, 0.23}, "96j m..", 96, 192},
-   {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.07, 0.25, 0.16}, "192l general", 192, 192},
+    {"P-1", {10, 11, 12, 80, 95, 100}, {0, 0, 0}, "1a -1", 1, 2},
+    {"P-1", {10, 11, 12, 80, 95, 100}, {0.5, 0, 0.5}, "1f -1", 1, 2},
+    {"P-1", {10, 11, 12, 80, 95, 100}, {0.21, 0.32, 0.13}, "2i general", 2, 2},
+    {"P2", {10, 11, 12, 90, 105, 90}, {0, 0.3, 0}, "1a 2", 1, 2},
+    {"P2", {10, 11, 12, 90, 105, 90}, {0.5, 0.7, 0.5}, "1d 2", 1, 2},
+    {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0, 0.3}, "1a m", 1, 2},
+    {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.5, 0.7}, "1b m", 1, 2},
+    {"Pm", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.7}, "2c general", 2, 2},
+    {"P21/c", {10, 11, 12, 90, 105, 90}, {0, 0, 0}, "2a -1", 2, 4},
+    {"P21/c", {10, 11, 12, 90, 105, 90}, {0.5, 0, 0.5}, "2d -1", 2, 4},
+    {"P21/c", {10, 11, 12, 90, 105, 90}, {0.2, 0.3, 0.1}, "4e general", 4, 4},
+    {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0.2}, "6c 3", 6, 18},
+    {"R-3", {12, 12, 9, 90, 90, 120}, {0, 0, 0}, "3a -3", 3, 18},
+    {"R-3", {12, 12, 9, 90, 90, 120}, {0.5, 0, 0}, "9e -1", 9, 18},
+    {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0, 0}, "4a m-3m", 4, 192},
+    {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.25, 0.25, 0.25}, "8c -43m", 8, 192},
+    {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.2, 0, 0}, "24e 4m.m", 24, 192},
+    {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.15, 0.15, 0.15}, "32f .3m", 32, 192},
+    {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0, 0.11, 0.23}, "96j m..", 96, 192},
+    {"Fm-3m", {12, 12, 12, 90, 90, 90}, {0.07, 0.25, 0.16}, "192l general", 192, 192},
 };
 } // namespace
 
 TEST(CrystalDynPopCorr, AnAtomOnAPositionOfMultiplicityMOverKGetsOneOverK)
 {
-   for (const SpecialPositionCase &site : kSpecialPositions)
+   for (const SpecialPositionCase& site : kSpecialPositions)
    {
       SCOPED_TRACE(::testing::Message() << site.symbol << " " << site.site << " at " << site.xyz[0]
                                         << "," << site.xyz[1] << "," << site.xyz[2]);
@@ -205,8 +206,8 @@ TEST(CrystalDynPopCorr, AnAtomOnAPositionOfMultiplicityMOverKGetsOneOverK)
 TEST(CrystalDynPopCorr, DummyAtomsAndMoleculeKindsNeitherCrashNorCount)
 {
    auto crystal = CubicP1();
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
-   auto *molecule = new MoleculeKindPower(250);
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
+   auto* molecule = new MoleculeKindPower(250);
    crystal->AddScatteringPower(molecule);
    AddAtom(*crystal, oxygen, 0.3, 0.3, 0.3, "O1");
    AddAtom(*crystal, nullptr, 0.3, 0.3, 0.3, "dummy");
@@ -230,7 +231,7 @@ TEST(CrystalDynPopCorr, AComponentWithoutNeighbourIsReportedAndCountsAsOne)
    crystal->CalcDynPopCorr(0.0f, 0.0f);
    const std::string console = capture.text();
    EXPECT_NE(console.find("Crystal::CalcDynPopCorr():no neighbors !0:0\n"), std::string::npos)
-      << console;
+       << console;
    // The table, one row per retained position, then the same-kind rows.
    EXPECT_NE(console.find("    0.0000 \n"), std::string::npos) << console;
    EXPECT_NE(console.find("0 0\n"), std::string::npos) << console;

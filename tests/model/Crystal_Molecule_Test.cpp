@@ -22,7 +22,8 @@ TEST(CrystalMolecule, CellChangeRefreshesTheMoleculesComponents)
    molecule->AddAtom("C2", carbon, 0, 1.5, 0, 0, 0, 0, 1);
    crystal.AddScatterer(molecule);
 
-   const auto separationAlongX = [&crystal]() {
+   const auto separationAlongX = [&crystal]()
+   {
       const ScatteringComponentList& list = crystal.GetScatteringComponentList();
       EXPECT_EQ(list.GetNbComponent(), 2);
       return std::fabs(list(1).mX - list(0).mX);

@@ -21,16 +21,19 @@ struct Position
    REAL x, y, z;
 };
 
-Position PositionOf(const Scatterer &scatt) { return {scatt.GetX(), scatt.GetY(), scatt.GetZ()}; }
+Position PositionOf(const Scatterer& scatt)
+{
+   return {scatt.GetX(), scatt.GetY(), scatt.GetZ()};
+}
 
-bool SamePosition(const Position &a, const Position &b)
+bool SamePosition(const Position& a, const Position& b)
 {
    return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
 // A seed whose first draw is a swap (below 0.02 of the range), and the two
 // draws that follow it.
-unsigned int FindSwapSeed(int &firstDraw, int &secondDraw)
+unsigned int FindSwapSeed(int& firstDraw, int& secondDraw)
 {
    for (unsigned int seed = 1;; ++seed)
    {
@@ -56,13 +59,14 @@ unsigned int FindNoSwapSeed()
 std::unique_ptr<Crystal> CrystalWithAtoms(int nbAtom)
 {
    std::unique_ptr<Crystal> crystal(NewCrystal(10, 20, 5, 90, 90, 90, "P1"));
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
    for (int k = 0; k < nbAtom; ++k)
       AddAtom(*crystal, oxygen, 0.1 + 0.1 * k, 0.2 + 0.05 * k, 0.3 + 0.02 * k,
               "O" + std::to_string(k));
    // As the optimiser does before a run: every object lists its free
    // parameters.
-   for (long k = 0; k < crystal->GetNbScatterer(); ++k) crystal->GetScatterer(k).PrepareForRefinement();
+   for (long k = 0; k < crystal->GetNbScatterer(); ++k)
+      crystal->GetScatterer(k).PrepareForRefinement();
    return crystal;
 }
 } // namespace
@@ -127,7 +131,8 @@ TEST(CrystalRandomMove, SwapsChooseEveryPairOfScatterers)
    for (int trial = 0; trial < 20000 && pairsSeen.size() < 6; ++trial)
    {
       Position before[4];
-      for (long k = 0; k < 4; ++k) before[k] = PositionOf(crystal->GetScatterer(k));
+      for (long k = 0; k < 4; ++k)
+         before[k] = PositionOf(crystal->GetScatterer(k));
       // Amplitude 0: an ordinary move changes nothing, so only swaps show.
       crystal->ClearRandomMoveFlag();
       crystal->GlobalOptRandomMove(0.0f);
@@ -145,7 +150,7 @@ TEST(CrystalRandomMove, SwapsChooseEveryPairOfScatterers)
 TEST(CrystalRandomMove, WithOneScattererASwapDrawIsAnOrdinaryMove)
 {
    auto crystal = CrystalWithAtoms(1);
-   Atom &atom = dynamic_cast<Atom &>(crystal->GetScatterer(0));
+   Atom& atom = dynamic_cast<Atom&>(crystal->GetScatterer(0));
    int firstDraw = 0, secondDraw = 0;
    const unsigned int seed = FindSwapSeed(firstDraw, secondDraw);
    const Position before = PositionOf(atom);
@@ -178,10 +183,10 @@ TEST(CrystalGeneGroup, TheCellParametersOfTheListShareOneGroup)
 {
    auto crystal = CrystalWithAtoms(1);
    RefinableObj list(true);
-   list.SetParOwnership(false);  // the parameters stay the crystal's and the atom's
-   list.AddPar(&crystal->GetScatterer(0).GetPar(0L));  // an atom's x: not the crystal's
-   list.AddPar(&crystal->GetPar(2L));                  // c
-   list.AddPar(&crystal->GetPar(4L));                  // beta
+   list.SetParOwnership(false); // the parameters stay the crystal's and the atom's
+   list.AddPar(&crystal->GetScatterer(0).GetPar(0L)); // an atom's x: not the crystal's
+   list.AddPar(&crystal->GetPar(2L));                 // c
+   list.AddPar(&crystal->GetPar(4L));                 // beta
    QuilVector<unsigned int> groups(3);
    groups = 99u;
    unsigned int counter = 5;
@@ -212,7 +217,7 @@ TEST(CrystalBeginOptimization, TranslationStepsAreATenthOfAnAngstrom)
    crystal->BeginOptimization(true, false);
    for (long s = 0; s < 2; ++s)
    {
-      Scatterer &scatt = crystal->GetScatterer(s);
+      Scatterer& scatt = crystal->GetScatterer(s);
       EXPECT_FLOAT_EQ(scatt.GetPar(0L).GetGlobalOptimStep(), 0.01f);
       EXPECT_FLOAT_EQ(scatt.GetPar(1L).GetGlobalOptimStep(), 0.005f);
       EXPECT_FLOAT_EQ(scatt.GetPar(2L).GetGlobalOptimStep(), 0.02f);

@@ -20,15 +20,15 @@ using namespace QuilmoreTest;
 
 namespace
 {
-const char *const kExplanation =
-   "\n"
-   "Occupancy = occ * dyn, where:\n"
-   "        - occ is the 'real' occupancy\n"
-   "        - dyn is the dynamical occupancy correction, indicating  either\n"
-   "          an atom on a special position, or several identical atoms \n"
-   "          overlapping (dyn=0.5 -> atom on a symetry plane / 2fold axis..\n"
-   "                               -> OR 2 atoms strictly overlapping)\n"
-   "\n";
+const char* const kExplanation =
+    "\n"
+    "Occupancy = occ * dyn, where:\n"
+    "        - occ is the 'real' occupancy\n"
+    "        - dyn is the dynamical occupancy correction, indicating  either\n"
+    "          an atom on a special position, or several identical atoms \n"
+    "          overlapping (dyn=0.5 -> atom on a symetry plane / 2fold axis..\n"
+    "                               -> OR 2 atoms strictly overlapping)\n"
+    "\n";
 
 // Na on an inversion centre, Cl in a general position, O (long name) on
 // another inversion centre with occupancy 0.5.
@@ -36,12 +36,12 @@ std::unique_ptr<Crystal> SaltCrystal()
 {
    std::unique_ptr<Crystal> crystal(NewCrystal(10, 11, 12, 90, 100, 90, "P21/c"));
    crystal->SetName("NaCl test");
-   ScatteringPowerAtom *sodium = AddPower(*crystal, "Na", "Na", 1.0);
-   ScatteringPowerAtom *chlorine = AddPower(*crystal, "Cl", "Cl", 1.5);
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O", 0.8);
+   ScatteringPowerAtom* sodium = AddPower(*crystal, "Na", "Na", 1.0);
+   ScatteringPowerAtom* chlorine = AddPower(*crystal, "Cl", "Cl", 1.5);
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O", 0.8);
    AddAtom(*crystal, sodium, 0, 0, 0, "Na1");
    AddAtom(*crystal, chlorine, 0.25, 0.1, 0.2, "Cl1");
-   Atom *o = AddAtom(*crystal, oxygen, 0.5, 0, 0.5, "O with long name!");
+   Atom* o = AddAtom(*crystal, oxygen, 0.5, 0, 0.5, "O with long name!");
    o->SetOccupancy(0.5f);
    return crystal;
 }
@@ -53,20 +53,21 @@ TEST(CrystalPrint, WritesCellComponentsExplanationAndTotal)
    std::ostringstream os;
    crystal->Print(os);
    const std::string expected =
-      std::string(
-         "crystal : NaCl test(P21/c)\n"
-         "    Cell dimensions : 10.00000   11.00000   12.00000   90.00000   100.00000   90.00000 \n"
-         "List of scattering components (atoms): 3\n"
-         "Na1              at :  0.0000  0.0000  0.0000 , Occup=1.0000  * 0.5000  ,ScattPow:Na "
-         "             , Biso=    1.0000 \n"
-         "Cl1              at :  0.2500  0.1000  0.2000 , Occup=1.0000  * 1.0000  ,ScattPow:Cl "
-         "             , Biso=    1.5000 \n"
-         "O with long name at :  0.5000  0.0000  0.5000 , Occup=0.5000  * 0.5000  ,ScattPow:O  "
-         "             , Biso=    0.8000 \n") +
-      kExplanation +
-      // 1 x 4 x 0.5 + 1 x 4 x 1 + 0.5 x 4 x 0.5
-      " Total number of components (atoms) in one unit cell : 7.0000\n"
-      "\n";
+       std::string(
+           "crystal : NaCl test(P21/c)\n"
+           "    Cell dimensions : 10.00000   11.00000   12.00000   90.00000   100.00000   90.00000 "
+           "\n"
+           "List of scattering components (atoms): 3\n"
+           "Na1              at :  0.0000  0.0000  0.0000 , Occup=1.0000  * 0.5000  ,ScattPow:Na "
+           "             , Biso=    1.0000 \n"
+           "Cl1              at :  0.2500  0.1000  0.2000 , Occup=1.0000  * 1.0000  ,ScattPow:Cl "
+           "             , Biso=    1.5000 \n"
+           "O with long name at :  0.5000  0.0000  0.5000 , Occup=0.5000  * 0.5000  ,ScattPow:O  "
+           "             , Biso=    0.8000 \n") +
+       kExplanation +
+       // 1 x 4 x 0.5 + 1 x 4 x 1 + 0.5 x 4 x 0.5
+       " Total number of components (atoms) in one unit cell : 7.0000\n"
+       "\n";
    EXPECT_EQ(os.str(), expected);
 }
 
@@ -106,30 +107,32 @@ TEST(CrystalCIF, WritesTheBlocksInOrderWithCommentedCorrections)
    crystal->OutputCIF(os);
    const std::string cif = os.str();
    const std::vector<std::string> inOrder = {
-      "data_NaCl_test\n",
-      "_computing_structure_solution     'KEM'\n\n",
-      "loop_\n    _atom_type_symbol\n    _atom_type_description\n    _atom_type_scat_source\n",
-      "    Na Na 'International Tables for Crystallography (Vol. IV)'\n",
-      "    O O 'International Tables for Crystallography (Vol. IV)'\n\n",
-      "_symmetry_space_group_name_H-M    'P 1 21/c 1'\n",
-      "_symmetry_space_group_name_Hall   '-P 2ybc'\n\n",
-      "_cell_length_a 10.00000 \n",
-      "_cell_angle_gamma 90.00000 \n\n",
-      "loop_\n    _atom_site_label\n",
-      "    _atom_site_type_symbol\n",
-      // B = 1.5 A^2: U = 1.5 / (8 pi^2) = 0.0190 A^2
-      "    Cl1              0.2500  0.1000  0.2000     0.0190  1 1.0000 Cl              \n",
-      "    'O with long name'  0.5000  0.0000  0.5000     0.0101  1 0.5000 O               \n\n",
-      "#  Dynamical occupancy corrections found by Quilmore++:\n",
-      "#   or that it is overlapping with another identical atom.\n",
-      "#   Na1              : 0.5000 \n",
-      "#   O with long name : 0.5000 \n#\n",
+       "data_NaCl_test\n",
+       "_computing_structure_solution     'KEM'\n\n",
+       "loop_\n    _atom_type_symbol\n    _atom_type_description\n    _atom_type_scat_source\n",
+       "    Na Na 'International Tables for Crystallography (Vol. IV)'\n",
+       "    O O 'International Tables for Crystallography (Vol. IV)'\n\n",
+       "_symmetry_space_group_name_H-M    'P 1 21/c 1'\n",
+       "_symmetry_space_group_name_Hall   '-P 2ybc'\n\n",
+       "_cell_length_a 10.00000 \n",
+       "_cell_angle_gamma 90.00000 \n\n",
+       "loop_\n    _atom_site_label\n",
+       "    _atom_site_type_symbol\n",
+       // B = 1.5 A^2: U = 1.5 / (8 pi^2) = 0.0190 A^2
+       "    Cl1              0.2500  0.1000  0.2000     0.0190  1 1.0000 Cl              \n",
+       "    'O with long name'  0.5000  0.0000  0.5000     0.0101  1 0.5000 O               \n\n",
+       "#  Dynamical occupancy corrections found by Quilmore++:\n",
+       "#   or that it is overlapping with another identical atom.\n",
+       "#   Na1              : 0.5000 \n",
+       "#   O with long name : 0.5000 \n#\n",
    };
    size_t at = 0;
-   for (const std::string &piece : inOrder)
+   for (const std::string& piece : inOrder)
    {
       const size_t found = cif.find(piece, at);
-      ASSERT_NE(found, std::string::npos) << "missing or out of order:\n" << piece << "\nin\n" << cif;
+      ASSERT_NE(found, std::string::npos) << "missing or out of order:\n"
+                                          << piece << "\nin\n"
+                                          << cif;
       at = found + piece.size();
    }
    EXPECT_EQ(cif.find(';'), std::string::npos);
@@ -146,11 +149,11 @@ TEST(CrystalCIF, EmptyCrystalWritesTheLoopsWithoutAtomRows)
    EXPECT_NE(cif.find("    Na Na 'International Tables for Crystallography (Vol. IV)'\n\n"
                       "_symmetry_space_group_name_H-M    'P 1'\n"),
              std::string::npos)
-      << cif;
+       << cif;
    EXPECT_NE(cif.find("    _atom_site_type_symbol\n\n#  Dynamical occupancy corrections found by "
                       "Quilmore++:\n"),
              std::string::npos)
-      << cif;
+       << cif;
    EXPECT_EQ(cif.substr(cif.size() - 61),
              "#   or that it is overlapping with another identical atom.\n#\n");
 }
@@ -170,7 +173,7 @@ namespace
 {
 // Runs gemmi on the file and returns its lines, or an empty list when the
 // reader is not installed.
-std::vector<std::string> ReadWithGemmi(const std::string &cifPath)
+std::vector<std::string> ReadWithGemmi(const std::string& cifPath)
 {
    const std::string scriptPath = "read_cif.py";
    {
@@ -197,7 +200,8 @@ std::vector<std::string> ReadWithGemmi(const std::string &cifPath)
    if (std::system(command.c_str()) != 0) return {};
    std::ifstream output(outputPath);
    std::vector<std::string> lines;
-   for (std::string line; std::getline(output, line);) lines.push_back(line);
+   for (std::string line; std::getline(output, line);)
+      lines.push_back(line);
    return lines;
 }
 } // namespace
@@ -207,13 +211,13 @@ TEST(CrystalCIF, IsReadByAnIndependentCIFReader)
    const ScopedTempWorkingDir workingDir;
    std::unique_ptr<Crystal> crystal(NewCrystal(7.5, 8.5, 9.5, 90, 104, 90, "P21/c"));
    crystal->SetName("Two words");
-   ScatteringPowerAtom *zinc = AddPower(*crystal, "Zn", "Zn", 0.5);
-   ScatteringPowerAtom *oxygen = AddPower(*crystal, "O", "O", 1.2);
-   AddAtom(*crystal, zinc, 0, 0, 0, "Zn1");                // inversion centre
-   AddAtom(*crystal, oxygen, 0.21, 0.32, 0.13, "O 1");     // a blank in the name
-   Atom *partial = AddAtom(*crystal, oxygen, 0.6, 0.15, 0.7, "O2");
+   ScatteringPowerAtom* zinc = AddPower(*crystal, "Zn", "Zn", 0.5);
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O", 1.2);
+   AddAtom(*crystal, zinc, 0, 0, 0, "Zn1");            // inversion centre
+   AddAtom(*crystal, oxygen, 0.21, 0.32, 0.13, "O 1"); // a blank in the name
+   Atom* partial = AddAtom(*crystal, oxygen, 0.6, 0.15, 0.7, "O2");
    partial->SetOccupancy(0.75f);
-   AddAtom(*crystal, nullptr, 0.1, 0.2, 0.3, "X1");      // a dummy atom: no power
+   AddAtom(*crystal, nullptr, 0.1, 0.2, 0.3, "X1"); // a dummy atom: no power
    {
       std::ofstream file("crystal.cif");
       crystal->OutputCIF(file);
@@ -227,13 +231,14 @@ TEST(CrystalCIF, IsReadByAnIndependentCIFReader)
    cell >> tag >> values[0] >> values[1] >> values[2] >> values[3] >> values[4] >> values[5];
    ASSERT_EQ(tag, "cell") << lines[0];
    const double expectedCell[6] = {7.5, 8.5, 9.5, 90, 104, 90};
-   for (int i = 0; i < 6; ++i) EXPECT_NEAR(values[i], expectedCell[i], 1e-4) << i;
+   for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(values[i], expectedCell[i], 1e-4) << i;
    EXPECT_EQ(lines[1], "hm P_1_21/c_1");
    struct Site
    {
-      const char *label;
+      const char* label;
       double x, y, z, occ, biso;
-      const char *type;
+      const char* type;
    } sites[] = {{"Zn1", 0, 0, 0, 1, 0.5, "Zn"},
                 {"O~1", 0.21, 0.32, 0.13, 1, 1.2, "O"},
                 {"O2", 0.6, 0.15, 0.7, 0.75, 1.2, "O"},

@@ -15,14 +15,14 @@ using namespace QuilmoreTest;
 
 namespace
 {
-const RefObjOpt &FindOption(const Crystal &crystal, const std::string &name)
+const RefObjOpt& FindOption(const Crystal& crystal, const std::string& name)
 {
    for (long i = 0; i < crystal.GetNbOption(); ++i)
       if (crystal.GetOption(i).GetName() == name) return crystal.GetOption(i);
    throw std::runtime_error("no option " + name);
 }
 
-long CountOptions(const Crystal &crystal, const std::string &name)
+long CountOptions(const Crystal& crystal, const std::string& name)
 {
    long count = 0;
    for (long i = 0; i < crystal.GetNbOption(); ++i)
@@ -31,7 +31,7 @@ long CountOptions(const Crystal &crystal, const std::string &name)
 }
 
 // What was destroyed, in order.
-std::vector<std::string> &DestructionLog()
+std::vector<std::string>& DestructionLog()
 {
    static std::vector<std::string> log;
    return log;
@@ -40,7 +40,7 @@ std::vector<std::string> &DestructionLog()
 class LoggedPower : public ScatteringPowerAtom
 {
 public:
-   LoggedPower(const std::string &name, const std::string &symbol)
+   LoggedPower(const std::string& name, const std::string& symbol)
        : ScatteringPowerAtom(name, symbol, 1.0f)
    {
    }
@@ -50,7 +50,7 @@ public:
 class LoggedAtom : public Atom
 {
 public:
-   LoggedAtom(const std::string &name, const ScatteringPowerAtom *power)
+   LoggedAtom(const std::string& name, const ScatteringPowerAtom* power)
        : Atom(0.1f, 0.2f, 0.3f, name, power)
    {
    }
@@ -62,7 +62,8 @@ TEST(CrystalConstruction, DefaultCrystal)
 {
    Crystal crystal;
    const REAL expected[6] = {10, 11, 12, 1.6707963f, 1.7707963f, 1.8707963f};
-   for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(crystal.LatticePar(i), expected[i]) << i;
+   for (int i = 0; i < 6; ++i)
+      EXPECT_FLOAT_EQ(crystal.LatticePar(i), expected[i]) << i;
    EXPECT_EQ(crystal.GetSpaceGroup().GetName(), "P1");
    EXPECT_EQ(crystal.GetName(), "");
    EXPECT_EQ(crystal.GetClassName(), "Crystal");
@@ -76,7 +77,7 @@ TEST(CrystalConstruction, DefaultCrystal)
    EXPECT_EQ(FindOption(crystal, "Display Enantiomer").GetChoiceName(0), "No");
    // The six cell parameters, fixed and limited.
    ASSERT_EQ(crystal.GetNbPar(), 6);
-   const char *names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+   const char* names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
    for (long i = 0; i < 6; ++i)
    {
       EXPECT_EQ(crystal.GetPar(i).GetName(), names[i]);
@@ -106,7 +107,7 @@ TEST(CrystalConstruction, RegistersInTheCrystalAndTopRegistriesForItsWholeLife)
 TEST(CrystalConstruction, RepeatedInitKeepsScatterersAndResetsOptions)
 {
    Crystal crystal;
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
    AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    crystal.SetUseDynPopCorr(0);
    const long nbOption = crystal.GetNbOption();
@@ -122,18 +123,19 @@ TEST(CrystalConstruction, RepeatedInitKeepsScatterersAndResetsOptions)
    // The same parameter objects, with the cubic used flags.
    EXPECT_EQ(crystal.GetNbPar(), 6);
    EXPECT_TRUE(crystal.GetPar(0L).IsUsed());
-   for (long i = 1; i < 6; ++i) EXPECT_FALSE(crystal.GetPar(i).IsUsed()) << i;
+   for (long i = 1; i < 6; ++i)
+      EXPECT_FALSE(crystal.GetPar(i).IsUsed()) << i;
 }
 
 TEST(CrystalOwnership, AddedObjectsBecomeSubObjectsAndPointBackAtTheCrystal)
 {
    Crystal crystal;
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
-   Atom *atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
+   Atom* atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    EXPECT_EQ(atom->GetCrystal(), &crystal);
    EXPECT_EQ(&crystal.GetScatterer(0), atom);
-   EXPECT_NE(crystal.GetSubObjRegistry().Find(*static_cast<RefinableObj *>(atom)), -1);
-   EXPECT_NE(crystal.GetSubObjRegistry().Find(*static_cast<RefinableObj *>(oxygen)), -1);
+   EXPECT_NE(crystal.GetSubObjRegistry().Find(*static_cast<RefinableObj*>(atom)), -1);
+   EXPECT_NE(crystal.GetSubObjRegistry().Find(*static_cast<RefinableObj*>(oxygen)), -1);
    EXPECT_NE(atom->GetClientRegistry().Find(crystal), -1);
    // Adding twice lists once.
    crystal.AddScatterer(atom);
@@ -145,9 +147,9 @@ TEST(CrystalOwnership, AddedObjectsBecomeSubObjectsAndPointBackAtTheCrystal)
 TEST(CrystalOwnership, RemovingAScattererDeletesItAndRebuildsTheComponents)
 {
    Crystal crystal;
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
    AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
-   Atom *second = AddAtom(crystal, oxygen, 0.5, 0.5, 0.5, "O2");
+   Atom* second = AddAtom(crystal, oxygen, 0.5, 0.5, 0.5, "O2");
    EXPECT_EQ(crystal.GetScatteringComponentList().GetNbComponent(), 2);
    const long nbScattererAlive = GetScattererRegistry().GetNb();
    crystal.RemoveScatterer(second);
@@ -159,13 +161,13 @@ TEST(CrystalOwnership, RemovingAScattererDeletesItAndRebuildsTheComponents)
 TEST(CrystalOwnership, AScattererAddedWithAnOlderClockJoinsTheComponentList)
 {
    Crystal crystal;
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
    // Made (and its clock stamped) before the crystal's list is built.
-   auto *early = new Atom(0.7f, 0.7f, 0.7f, "early", oxygen);
+   auto* early = new Atom(0.7f, 0.7f, 0.7f, "early", oxygen);
    AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    EXPECT_EQ(crystal.GetScatteringComponentList().GetNbComponent(), 1);
    crystal.AddScatterer(early);
-   const ScatteringComponentList &list = crystal.GetScatteringComponentList();
+   const ScatteringComponentList& list = crystal.GetScatteringComponentList();
    ASSERT_EQ(list.GetNbComponent(), 2);
    EXPECT_FLOAT_EQ(list(1).mX, 0.7f);
 }
@@ -174,9 +176,9 @@ TEST(CrystalOwnership, APowerInUseIsNotRemoved)
 {
    const ScopedTempWorkingDir workingDir;
    Crystal crystal;
-   ScatteringPowerAtom *oxygen = AddPower(crystal, "O", "O");
-   ScatteringPowerAtom *unused = AddPower(crystal, "Cl", "Cl");
-   Atom *atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* unused = AddPower(crystal, "Cl", "Cl");
+   Atom* atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
    EXPECT_THROW(crystal.RemoveScatteringPower(oxygen), QuilmoreException);
    EXPECT_EQ(crystal.GetScatteringPowerRegistry().GetNb(), 2);
    EXPECT_EQ(atom->GetScatteringPower(), oxygen);
@@ -195,7 +197,7 @@ TEST(CrystalOwnership, DeletionRemovesScatterersBeforeTheirPowers)
    DestructionLog().clear();
    {
       auto crystal = std::make_unique<Crystal>();
-      auto *power = new LoggedPower("O", "O");
+      auto* power = new LoggedPower("O", "O");
       crystal->AddScatteringPower(power);
       crystal->AddScatterer(new LoggedAtom("O1", power));
       crystal->AddScatterer(new LoggedAtom("O2", power));

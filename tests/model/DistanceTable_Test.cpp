@@ -24,7 +24,7 @@ const double kDegree = M_PI / 180.0;
 
 struct GroupCase
 {
-   const char *symbol;
+   const char* symbol;
    // Lengths A, angles degrees; already obeying the group's ties. Every
    // lattice vector is longer than 6 A, so that at most one image of a copy
    // lies within 3 A of a point.
@@ -33,15 +33,11 @@ struct GroupCase
 };
 
 const GroupCase kGroupCases[] = {
-   {"P1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
-   {"P-1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
-   {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}, 6},
-   {"C2/c", {12.0, 7.5, 9.0, 90, 110, 90}, 4},
-   {"Pnma", {8.0, 7.0, 9.5, 90, 90, 90}, 4},
-   {"P43212", {7.3, 7.3, 10.0, 90, 90, 90}, 4},
-   {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}, 3},
-   {"P63/mmc", {7.5, 7.5, 9.0, 90, 90, 120}, 3},
-   {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}, 3},
+    {"P1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},    {"P-1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
+    {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}, 6}, {"C2/c", {12.0, 7.5, 9.0, 90, 110, 90}, 4},
+    {"Pnma", {8.0, 7.0, 9.5, 90, 90, 90}, 4},   {"P43212", {7.3, 7.3, 10.0, 90, 90, 90}, 4},
+    {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}, 3}, {"P63/mmc", {7.5, 7.5, 9.0, 90, 90, 120}, 3},
+    {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}, 3},
 };
 
 struct TableSetup
@@ -53,7 +49,7 @@ struct TableSetup
    std::vector<REAL> xyz;
 };
 
-void InitSetup(TableSetup &setup, const GroupCase &groupCase, std::mt19937 &random)
+void InitSetup(TableSetup& setup, const GroupCase& groupCase, std::mt19937& random)
 {
    setup.group.ChangeSpaceGroup(groupCase.symbol);
    for (int i = 0; i < 6; ++i)
@@ -61,7 +57,8 @@ void InitSetup(TableSetup &setup, const GroupCase &groupCase, std::mt19937 &rand
    UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
    std::uniform_real_distribution<REAL> fraction(-0.3f, 1.3f);
    setup.xyz.resize(3 * groupCase.nbAtom);
-   for (REAL &value : setup.xyz) value = fraction(random);
+   for (REAL& value : setup.xyz)
+      value = fraction(random);
    // Two atoms on special positions: the origin (an inversion centre in the
    // centrosymmetric groups, on every axis through it) and 0.4 A from it.
    if (groupCase.nbAtom >= 3)
@@ -73,15 +70,14 @@ void InitSetup(TableSetup &setup, const GroupCase &groupCase, std::mt19937 &rand
 }
 
 // A cubic cell of edge a (A).
-void SetCubicCell(TableSetup &setup, REAL a)
+void SetCubicCell(TableSetup& setup, REAL a)
 {
-   const REAL cell[6] = {a, a, a, UnitCell::RightAngle, UnitCell::RightAngle,
-                         UnitCell::RightAngle};
+   const REAL cell[6] = {a, a, a, UnitCell::RightAngle, UnitCell::RightAngle, UnitCell::RightAngle};
    std::copy(cell, cell + 6, setup.cell);
    UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
 }
 
-DistanceTableInput MakeInput(const TableSetup &setup)
+DistanceTableInput MakeInput(const TableSetup& setup)
 {
    DistanceTableInput input;
    input.componentXYZ = setup.xyz.data();
@@ -101,10 +97,10 @@ DistanceTableInput MakeInput(const TableSetup &setup)
 
 // Brute force, in double precision: the distances (A) from atom i to every
 // symmetric copy of atom c, each at its nearest image, below the limit.
-std::vector<double> BruteForceDistances(const TableSetup &setup, long i, long c, double limit)
+std::vector<double> BruteForceDistances(const TableSetup& setup, long i, long c, double limit)
 {
    const QuilMatrix<REAL> copies =
-      setup.group.GetAllSymmetrics(setup.xyz[3 * c], setup.xyz[3 * c + 1], setup.xyz[3 * c + 2]);
+       setup.group.GetAllSymmetrics(setup.xyz[3 * c], setup.xyz[3 * c + 1], setup.xyz[3 * c + 2]);
    std::vector<double> distances;
    for (long s = 0; s < copies.rowCount(); ++s)
    {
@@ -126,7 +122,8 @@ std::vector<double> BruteForceDistances(const TableSetup &setup, long i, long c,
                for (int row = 0; row < 3; ++row)
                {
                   double u = 0;
-                  for (int col = 0; col < 3; ++col) u += setup.orthMatrix[3 * row + col] * d[col];
+                  for (int col = 0; col < 3; ++col)
+                     u += setup.orthMatrix[3 * row + col] * d[col];
                   length2 += u * u;
                }
                best = std::min(best, length2);
@@ -141,7 +138,7 @@ std::vector<double> BruteForceDistances(const TableSetup &setup, long i, long c,
 const double kDistanceTolerance = 2e-3;
 const double kLimit = 3.0;
 
-void ExpectTableMatchesBruteForce(const TableSetup &setup, const DistanceTable &table)
+void ExpectTableMatchesBruteForce(const TableSetup& setup, const DistanceTable& table)
 {
    const long nbAtom = static_cast<long>(setup.xyz.size() / 3);
    for (long i = 0; i < nbAtom; ++i)
@@ -157,7 +154,7 @@ void ExpectTableMatchesBruteForce(const TableSetup &setup, const DistanceTable &
 TEST(DistanceTableFast, FindsEveryPairBelowThreeAngstromInSeveralGroups)
 {
    std::mt19937 random(QuilmoreTest::TestSeed("DistanceTableFast"));
-   for (const GroupCase &groupCase : kGroupCases)
+   for (const GroupCase& groupCase : kGroupCases)
    {
       SCOPED_TRACE(groupCase.symbol);
       TableSetup setup;
@@ -179,9 +176,11 @@ TEST(DistanceTableFast, KeepsEveryPositionWhenTheAsymmetricUnitIsTheWholeCell)
    DistanceTable table;
    table.BuildFast(MakeInput(setup), 1.0f);
    EXPECT_EQ(table.GetNbRow(), 6);
-   for (long j = 0; j < 6; ++j) EXPECT_EQ(table.GetRowComponent()[j], j);
+   for (long j = 0; j < 6; ++j)
+      EXPECT_EQ(table.GetRowComponent()[j], j);
    // A component's own row is at distance 0.
-   for (long i = 0; i < 6; ++i) EXPECT_NEAR(table.GetSquaredDistance(i, i), 0, 1e-6);
+   for (long i = 0; i < 6; ++i)
+      EXPECT_NEAR(table.GetSquaredDistance(i, i), 0, 1e-6);
 }
 
 TEST(DistanceTableFast, WrapsDifferencesToTheNearestImage)
@@ -200,7 +199,7 @@ TEST(DistanceTableFast, ReducesRowsToTheCopiesNearTheAsymmetricUnit)
 {
    TableSetup setup;
    std::mt19937 random(2);
-   InitSetup(setup, kGroupCases[8], random);  // Fm-3m: 192 positions per atom
+   InitSetup(setup, kGroupCases[8], random); // Fm-3m: 192 positions per atom
    DistanceTable table;
    table.BuildFast(MakeInput(setup), 1.0f);
    const long nbPosition = 3 * setup.group.GetNbSymmetrics(false, false);
@@ -212,7 +211,7 @@ TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
 {
    TableSetup setup;
    std::mt19937 random(3);
-   InitSetup(setup, kGroupCases[2], random);  // P21/c
+   InitSetup(setup, kGroupCases[2], random); // P21/c
    DistanceTable full;
    full.BuildFull(MakeInput(setup));
    const long nbPosition = 6 * setup.group.GetNbSymmetrics(false, false);
@@ -220,7 +219,8 @@ TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
    for (long p = 0; p < nbPosition; ++p)
    {
       EXPECT_EQ(full.GetSquaredDistance(p, p), 0);
-      for (long q = 0; q < p; ++q) EXPECT_EQ(full.GetSquaredDistance(p, q), full.GetSquaredDistance(q, p));
+      for (long q = 0; q < p; ++q)
+         EXPECT_EQ(full.GetSquaredDistance(p, q), full.GetSquaredDistance(q, p));
    }
    // Row 0 of each atom is its own position (the identity comes first).
    const long nbSymmetric = setup.group.GetNbSymmetrics(false, false);
@@ -232,7 +232,7 @@ TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
          std::vector<double> fromFull;
          for (long s = 0; s < nbSymmetric; ++s)
             fromFull.push_back(
-               std::sqrt(full.GetSquaredDistance(c * nbSymmetric + s, i * nbSymmetric)));
+                std::sqrt(full.GetSquaredDistance(c * nbSymmetric + s, i * nbSymmetric)));
          SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
          ExpectSameDistancesBelow(fromFull, TableDistances(fast, i, c), kLimit, kDistanceTolerance);
       }
@@ -244,14 +244,15 @@ TEST(DistanceTableSymmetry, PositionsAreTheSpaceGroupsOwnInItsOrder)
    // the table's copies must be the group's own, row for row, since the
    // reference copy of a component is the last one inside the unit.
    std::vector<std::string> symbols = {"R -3:R", "F d -3 m:1", "P 1 1 21/b", "C 1 2/c 1"};
-   for (int number = 1; number <= 230; ++number) symbols.push_back(std::to_string(number));
+   for (int number = 1; number <= 230; ++number)
+      symbols.push_back(std::to_string(number));
    const REAL x = 0.1234f, y = -0.3456f, z = 1.789f;
-   for (const std::string &symbol : symbols)
+   for (const std::string& symbol : symbols)
    {
       SCOPED_TRACE(symbol);
       SpaceGroup group;
       group.ChangeSpaceGroup(symbol);
-      const SgOps &ops = group.GetSgOps();
+      const SgOps& ops = group.GetSgOps();
       const bool applyInversion = group.IsCentrosymmetric();
       const long nbPosition = DistanceTable::NbSymmetricPositions(ops, applyInversion);
       ASSERT_EQ(nbPosition, group.GetNbSymmetrics(false, false));
@@ -281,7 +282,7 @@ long RetainedRowsOfPmmmCopies(REAL x)
    for (int axis = 0; axis < 3; ++axis)
    {
       input.asymUnitMax[axis] = 0.5f;
-      input.reciprocalLength[axis] = 0.0625f;  // exactly 1/16, whatever the rounding of B
+      input.reciprocalLength[axis] = 0.0625f; // exactly 1/16, whatever the rounding of B
    }
    DistanceTable table;
    table.BuildFast(input, 1.0f);
@@ -309,7 +310,8 @@ TEST(DistanceTableFast, AComponentWithNoCopyInsideTheUnitKeepsItsOwnPosition)
    SetCubicCell(setup, 10);
    setup.xyz = {0.3f, 0.3f, 0.3f};
    DistanceTableInput input = MakeInput(setup);
-   for (REAL &corner : input.asymUnitMax) corner = 0.1f;
+   for (REAL& corner : input.asymUnitMax)
+      corner = 0.1f;
    DistanceTable table;
    table.BuildFast(input, 2.5f);
    ASSERT_EQ(table.GetNbRow(), 1);

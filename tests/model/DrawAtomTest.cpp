@@ -24,7 +24,10 @@ namespace
 {
 const double kCell[6] = {8, 9, 10, 90, 100, 90};
 
-CellFrame Frame() { return CellFrame(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5]); }
+CellFrame Frame()
+{
+   return CellFrame(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5]);
+}
 
 struct AtomInCrystal
 {
@@ -36,7 +39,8 @@ struct AtomInCrystal
 AtomInCrystal NewAtomInCrystal(const std::string& spaceGroup, double x, double y, double z)
 {
    AtomInCrystal made;
-   made.crystal = NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5], spaceGroup);
+   made.crystal =
+       NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5], spaceGroup);
    made.power = AddColouredPower(*made.crystal, "Fe", 0.8, 0.4, 0.2);
    made.atom = new Atom(REAL(x), REAL(y), REAL(z), "Fe1", made.power);
    made.crystal->AddScatterer(made.atom);
@@ -49,14 +53,17 @@ struct Limits
 };
 const Limits kDefaultLimits = {{-0.1, -0.1, -0.1}, {1.1, 1.1, 1.1}};
 
-std::vector<SeenSphere> DrawnSpheres(const GLTestContext& gl, const Atom& atom, const Limits& limits,
-                                     bool onlyIndependentAtoms = false, bool enantiomer = false)
+std::vector<SeenSphere> DrawnSpheres(const GLTestContext& gl, const Atom& atom,
+                                     const Limits& limits, bool onlyIndependentAtoms = false,
+                                     bool enantiomer = false)
 {
-   return FindSpheres(gl.Feedback([&] {
-      atom.GLInitDisplayList(onlyIndependentAtoms, REAL(limits.min[0]), REAL(limits.max[0]),
-                             REAL(limits.min[1]), REAL(limits.max[1]), REAL(limits.min[2]),
-                             REAL(limits.max[2]), enantiomer);
-   }));
+   return FindSpheres(gl.Feedback(
+       [&]
+       {
+          atom.GLInitDisplayList(onlyIndependentAtoms, REAL(limits.min[0]), REAL(limits.max[0]),
+                                 REAL(limits.min[1]), REAL(limits.max[1]), REAL(limits.min[2]),
+                                 REAL(limits.max[2]), enantiomer);
+       }));
 }
 
 // Images of fractional points under whole-cell translations that lie
@@ -84,7 +91,8 @@ std::vector<GLVec3> ExpectedImages(const std::vector<GLVec3>& points, const Limi
 std::vector<GLVec3> Orthonormal(const std::vector<GLVec3>& fractions)
 {
    std::vector<GLVec3> orth;
-   for (const GLVec3& f : fractions) orth.push_back(Frame().Orth(f));
+   for (const GLVec3& f : fractions)
+      orth.push_back(Frame().Orth(f));
    return orth;
 }
 } // namespace
@@ -113,9 +121,11 @@ TEST_F(AtomDrawTest, InP1EachImageStrictlyInsideTheBoxIsDrawnOnce)
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.what);
-      const AtomInCrystal made = NewAtomInCrystal("P1", c.position[0], c.position[1], c.position[2]);
+      const AtomInCrystal made =
+          NewAtomInCrystal("P1", c.position[0], c.position[1], c.position[2]);
       std::vector<GLVec3> expected;
-      for (double x : c.imageX) expected.push_back(Frame().Orth(x, c.position[1], c.position[2]));
+      for (double x : c.imageX)
+         expected.push_back(Frame().Orth(x, c.position[1], c.position[2]));
       const auto spheres = DrawnSpheres(*gl, *made.atom, c.limits);
       EXPECT_EQ(CompareAsSets(CentresOf(spheres), expected), "");
       for (const SeenSphere& sphere : spheres)
@@ -139,7 +149,8 @@ TEST_F(AtomDrawTest, InP21cEveryImageOfTheDisplayedRegionIsDrawnOnceInItsPlace)
       SCOPED_TRACE("atom at " + std::to_string(p[0]) + " " + std::to_string(p[1]) + " " +
                    std::to_string(p[2]));
       const double x = p[0], y = p[1], z = p[2];
-      std::vector<GLVec3> copies = {{x, y, z}, {-x, y + 0.5, -z + 0.5}, {-x, -y, -z}, {x, -y + 0.5, z + 0.5}};
+      std::vector<GLVec3> copies = {
+          {x, y, z}, {-x, y + 0.5, -z + 0.5}, {-x, -y, -z}, {x, -y + 0.5, z + 0.5}};
       // Copies at one place count once.
       std::vector<GLVec3> distinct;
       for (const GLVec3& copy : copies)
@@ -156,7 +167,9 @@ TEST_F(AtomDrawTest, InP21cEveryImageOfTheDisplayedRegionIsDrawnOnceInItsPlace)
       }
       const AtomInCrystal made = NewAtomInCrystal("P 1 21/c 1", x, y, z);
       const auto spheres = DrawnSpheres(*gl, *made.atom, kDefaultLimits);
-      EXPECT_EQ(CompareAsSets(CentresOf(spheres), Orthonormal(ExpectedImages(distinct, kDefaultLimits))), "");
+      EXPECT_EQ(
+          CompareAsSets(CentresOf(spheres), Orthonormal(ExpectedImages(distinct, kDefaultLimits))),
+          "");
    }
 }
 
@@ -171,14 +184,16 @@ TEST_F(AtomDrawTest, CentredCubicLatticesShowTheirTextbookCells)
       double position[3];
       size_t nbSpheres;
    };
-   const Case cases[] = {{"Fm-3m", {0, 0, 0}, 14}, {"Im-3m", {0, 0, 0}, 9}, {"Pm-3m", {0.5, 0.5, 0.5}, 1}};
+   const Case cases[] = {
+       {"Fm-3m", {0, 0, 0}, 14}, {"Im-3m", {0, 0, 0}, 9}, {"Pm-3m", {0.5, 0.5, 0.5}, 1}};
    const double a = 5; // A
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.spaceGroup);
       const auto crystal = NewDrawCrystal(a, a, a, 90, 90, 90, c.spaceGroup);
       auto* power = AddColouredPower(*crystal, "Cu", 0.8, 0.5, 0.2);
-      auto* atom = new Atom(REAL(c.position[0]), REAL(c.position[1]), REAL(c.position[2]), "Cu1", power);
+      auto* atom =
+          new Atom(REAL(c.position[0]), REAL(c.position[1]), REAL(c.position[2]), "Cu1", power);
       crystal->AddScatterer(atom);
       const auto spheres = DrawnSpheres(*gl, *atom, kDefaultLimits);
       ASSERT_EQ(spheres.size(), c.nbSpheres);
@@ -188,7 +203,8 @@ TEST_F(AtomDrawTest, CentredCubicLatticesShowTheirTextbookCells)
       {
          const GLVec3 f = (1 / a) * sphere.centre;
          const double twice[3] = {2 * f.x, 2 * f.y, 2 * f.z};
-         for (double v : twice) EXPECT_NEAR(v, std::round(v), 1e-4) << "on a half-cell point";
+         for (double v : twice)
+            EXPECT_NEAR(v, std::round(v), 1e-4) << "on a half-cell point";
          expected.push_back({a * std::round(twice[0]) / 2, a * std::round(twice[1]) / 2,
                              a * std::round(twice[2]) / 2});
       }
@@ -220,12 +236,12 @@ TEST_F(AtomDrawTest, OnlyIndependentAtomsDrawsTheOwnPositionInTheCellWhateverThe
 
 TEST_F(AtomDrawTest, DummyAtomDrawsNothing)
 {
-   const auto crystal = NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5], "P1");
+   const auto crystal =
+       NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5], "P1");
    Atom* dummy = new Atom(0.5, 0.5, 0.5, "X1", nullptr);
    crystal->AddScatterer(dummy);
-   const FeedbackRecord seen = gl->Feedback([&] {
-      dummy->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
-   });
+   const FeedbackRecord seen = gl->Feedback(
+       [&] { dummy->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); });
    EXPECT_TRUE(seen.polygons.empty());
    EXPECT_TRUE(seen.segments.empty());
    std::ostringstream text;
@@ -237,10 +253,11 @@ TEST_F(AtomDrawTest, DummyAtomDrawsNothing)
 TEST_F(AtomDrawTest, RecordedDisplayListOfAnAtomPlaysBackAndDraws)
 {
    const AtomInCrystal made = NewAtomInCrystal("P 1 21/c 1", 0.1, 0.2, 0.3);
-   EXPECT_GT(gl->DrawnPixelsOfList([&] {
-      made.atom->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
-   }),
-             0);
+   EXPECT_GT(
+       gl->DrawnPixelsOfList(
+           [&]
+           { made.atom->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); }),
+       0);
 }
 
 // ---- POV-Ray text (no GL needed) ----

@@ -30,7 +30,8 @@ struct CellFrame
       const double d = M_PI / 180;
       const double ca = std::cos(alphaDegrees * d), cb = std::cos(betaDegrees * d),
                    cg = std::cos(gammaDegrees * d), sg = std::sin(gammaDegrees * d);
-      const double volume = a * b * c * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+      const double volume =
+          a * b * c * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
       m[0][0] = a, m[0][1] = b * cg, m[0][2] = c * cb;
       m[1][0] = 0, m[1][1] = b * sg, m[1][2] = c * (ca - cb * cg) / sg;
       m[2][0] = 0, m[2][1] = 0, m[2][2] = volume / (a * b * sg);
@@ -43,8 +44,8 @@ struct CellFrame
 };
 
 // A crystal whose cell is given in A and degrees.
-inline std::unique_ptr<Quilmore::Crystal> NewDrawCrystal(double a, double b, double c,
-                                                         double alpha, double beta, double gamma,
+inline std::unique_ptr<Quilmore::Crystal> NewDrawCrystal(double a, double b, double c, double alpha,
+                                                         double beta, double gamma,
                                                          const std::string& spaceGroup)
 {
    const double d = M_PI / 180;
@@ -79,7 +80,8 @@ inline bool Near(const GLVec3& a, const GLVec3& b, double tolerance = 2e-3)
 inline std::vector<GLVec3> CentresOf(const std::vector<SeenSphere>& spheres)
 {
    std::vector<GLVec3> centres;
-   for (const SeenSphere& sphere : spheres) centres.push_back(sphere.centre);
+   for (const SeenSphere& sphere : spheres)
+      centres.push_back(sphere.centre);
    return centres;
 }
 
@@ -93,7 +95,8 @@ inline std::string CompareAsSets(std::vector<GLVec3> seen, const std::vector<GLV
    for (const GLVec3& point : expected)
    {
       size_t match = 0;
-      while (match < seen.size() && !Near(seen[match], point, tolerance)) ++match;
+      while (match < seen.size() && !Near(seen[match], point, tolerance))
+         ++match;
       if (match == seen.size())
          return "no point seen at (" + std::to_string(point.x) + ", " + std::to_string(point.y) +
                 ", " + std::to_string(point.z) + ")";
@@ -102,7 +105,10 @@ inline std::string CompareAsSets(std::vector<GLVec3> seen, const std::vector<GLV
    return "";
 }
 
-inline GLVec3 MirroredInX(const GLVec3& p) { return {-p.x, p.y, p.z}; }
+inline GLVec3 MirroredInX(const GLVec3& p)
+{
+   return {-p.x, p.y, p.z};
+}
 } // namespace QuilmoreTest
 
 #endif

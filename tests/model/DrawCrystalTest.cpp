@@ -29,7 +29,10 @@ std::unique_ptr<Crystal> ObliqueCrystal()
    return NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5], "P1");
 }
 
-CellFrame ObliqueFrame() { return CellFrame(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5]); }
+CellFrame ObliqueFrame()
+{
+   return CellFrame(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5]);
+}
 
 struct Box
 {
@@ -41,11 +44,13 @@ const Box kDefaultBox = {-0.1, 1.1, -0.1, 1.1, -0.1, 1.1};
 
 FeedbackRecord DrawCrystal(const GLTestContext& gl, const Crystal& crystal, const Box& box)
 {
-   return gl.Feedback([&] {
-      crystal.GLInitDisplayList(false, Quilmore::REAL(box.xMin), Quilmore::REAL(box.xMax),
-                                Quilmore::REAL(box.yMin), Quilmore::REAL(box.yMax),
-                                Quilmore::REAL(box.zMin), Quilmore::REAL(box.zMax));
-   });
+   return gl.Feedback(
+       [&]
+       {
+          crystal.GLInitDisplayList(false, Quilmore::REAL(box.xMin), Quilmore::REAL(box.xMax),
+                                    Quilmore::REAL(box.yMin), Quilmore::REAL(box.yMax),
+                                    Quilmore::REAL(box.zMin), Quilmore::REAL(box.zMax));
+       });
 }
 
 // The edges in the order the view draws them: the face y = 1, the face
@@ -124,9 +129,12 @@ TEST_F(CrystalDrawTest, DisplayEnantiomerMirrorsEverythingInXAndSwitchingBackRes
    ASSERT_EQ(mirrored.segments.size(), direct.segments.size());
    for (size_t i = 0; i < direct.segments.size(); ++i)
    {
-      EXPECT_TRUE(Near(mirrored.segments[i].from.position, MirroredInX(direct.segments[i].from.position)));
-      EXPECT_TRUE(Near(mirrored.segments[i].to.position, MirroredInX(direct.segments[i].to.position)));
-      EXPECT_TRUE(Near(mirrored.segments[i].from.normal, MirroredInX(direct.segments[i].from.normal)));
+      EXPECT_TRUE(
+          Near(mirrored.segments[i].from.position, MirroredInX(direct.segments[i].from.position)));
+      EXPECT_TRUE(
+          Near(mirrored.segments[i].to.position, MirroredInX(direct.segments[i].to.position)));
+      EXPECT_TRUE(
+          Near(mirrored.segments[i].from.normal, MirroredInX(direct.segments[i].from.normal)));
       EXPECT_TRUE(Near(restored.segments[i].from.position, direct.segments[i].from.position));
    }
    ASSERT_EQ(mirrored.bitmaps.size(), 3u);
@@ -190,12 +198,14 @@ TEST(CrystalDrawWithoutDisplay, DrawsWithoutLettersAndKeepsTheProcessAlive)
           std::fflush(stdout);
           std::rewind(console);
           std::string text;
-          for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console)) text += char(c);
+          for (int c = std::fgetc(console); c != EOF; c = std::fgetc(console))
+             text += char(c);
           size_t nbLines = 0;
           for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
              ++nbLines;
           std::fputs(text.c_str(), stderr); // where EXPECT_EXIT reads
           std::exit(glutGet(GLUT_INIT_STATE) != 0 ? 1 : nbLines == 1 ? 0 : 2);
        },
-       ::testing::ExitedWithCode(0), "No display for GLUT: the axis letters a, b and c are not drawn");
+       ::testing::ExitedWithCode(0),
+       "No display for GLUT: the axis letters a, b and c are not drawn");
 }

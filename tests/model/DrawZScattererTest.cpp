@@ -29,7 +29,10 @@ const double kBondRadius = 0.1; // A
 const GLColour kBondGrey = {0.5, 0.5, 0.5, 1};
 const double kPi = 3.14159265358979;
 
-CellFrame Frame() { return CellFrame(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5]); }
+CellFrame Frame()
+{
+   return CellFrame(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5]);
+}
 
 struct MoleculeScene
 {
@@ -39,14 +42,17 @@ struct MoleculeScene
    ZScatterer* molecule = nullptr;
 
    explicit MoleculeScene(const std::string& spaceGroup = "P1")
-       : crystal(NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5], spaceGroup)),
+       : crystal(NewDrawCrystal(kCell[0], kCell[1], kCell[2], kCell[3], kCell[4], kCell[5],
+                                spaceGroup)),
          iron(AddColouredPower(*crystal, "Fe", 0.7, 0.3, 0.1)),
          oxygen(AddColouredPower(*crystal, "O", 0.95, 0.05, 0.05))
    {
    }
-   ZScatterer& NewMolecule(double x, double y, double z, double phi = 0, double chi = 0, double psi = 0)
+   ZScatterer& NewMolecule(double x, double y, double z, double phi = 0, double chi = 0,
+                           double psi = 0)
    {
-      molecule = new ZScatterer("M", crystal.get(), REAL(x), REAL(y), REAL(z), REAL(phi), REAL(chi), REAL(psi));
+      molecule = new ZScatterer("M", crystal.get(), REAL(x), REAL(y), REAL(z), REAL(phi), REAL(chi),
+                                REAL(psi));
       crystal->AddScatterer(molecule);
       return *molecule;
    }
@@ -67,7 +73,8 @@ FeedbackRecord DrawMolecule(const GLTestContext& gl, const ZScatterer& molecule,
                             bool enantiomer = false, double halfWidth = 100)
 {
    return gl.Feedback(
-       [&] {
+       [&]
+       {
           molecule.GLInitDisplayList(onlyIndependentAtoms, REAL(box.min[0]), REAL(box.max[0]),
                                      REAL(box.min[1]), REAL(box.max[1]), REAL(box.min[2]),
                                      REAL(box.max[2]), enantiomer);
@@ -85,7 +92,8 @@ ZScatterer& IronOxide(MoleculeScene& scene, double x, double y, double z, double
    return molecule;
 }
 
-std::vector<GLVec3> SphereCentresOfColour(const std::vector<SeenSphere>& spheres, double r, double g, double b)
+std::vector<GLVec3> SphereCentresOfColour(const std::vector<SeenSphere>& spheres, double r,
+                                          double g, double b)
 {
    std::vector<GLVec3> centres;
    for (const SeenSphere& sphere : spheres)
@@ -107,7 +115,8 @@ TEST_F(ZScattererDrawTest, CopiesAreDrawnWhereRowZeroLiesStrictlyInsideTheBox)
       double row0[3];
       std::vector<double> copiesX; // fractions of row 0
    };
-   const Case cases[] = {{{0.05, 0.5, 0.5}, {0.05, 1.05}}, {{0, 0.5, 0.5}, {0, 1}}, {{0.5, 0.5, 0.5}, {0.5}}};
+   const Case cases[] = {
+       {{0.05, 0.5, 0.5}, {0.05, 1.05}}, {{0, 0.5, 0.5}, {0, 1}}, {{0.5, 0.5, 0.5}, {0.5}}};
    for (const Case& c : cases)
    {
       SCOPED_TRACE("row 0 at x = " + std::to_string(c.row0[0]));
@@ -124,8 +133,9 @@ TEST_F(ZScattererDrawTest, CopiesAreDrawnWhereRowZeroLiesStrictlyInsideTheBox)
       EXPECT_EQ(CompareAsSets(SphereCentresOfColour(spheres, 0.95, 0.05, 0.05), oxygens), "");
       for (const SeenSphere& sphere : spheres)
       {
-         const REAL powerRadius = SameColour(sphere.colour, 0.7, 0.3, 0.1) ? scene.iron->GetRadius()
-                                                                          : scene.oxygen->GetRadius();
+         const REAL powerRadius = SameColour(sphere.colour, 0.7, 0.3, 0.1)
+                                      ? scene.iron->GetRadius()
+                                      : scene.oxygen->GetRadius();
          EXPECT_NEAR(sphere.radius, powerRadius / 3, 2e-3);
       }
    }
@@ -138,7 +148,8 @@ TEST_F(ZScattererDrawTest, EverySymmetricCopyIsDrawnAtItsPlace)
    MoleculeScene scene("P 1 21/c 1");
    IronOxide(scene, 0.3, 0.3, 0.3);
    const auto spheres = FindSpheres(DrawMolecule(*gl, *scene.molecule));
-   const std::vector<GLVec3> row0Copies = {{0.3, 0.3, 0.3}, {0.7, 0.8, 0.2}, {0.7, 0.7, 0.7}, {0.3, 0.2, 0.8}};
+   const std::vector<GLVec3> row0Copies = {
+       {0.3, 0.3, 0.3}, {0.7, 0.8, 0.2}, {0.7, 0.7, 0.7}, {0.3, 0.2, 0.8}};
    EXPECT_EQ(CompareAsSets(SphereCentresOfColour(spheres, 0.7, 0.3, 0.1),
                            {Frame().Orth(row0Copies[0]), Frame().Orth(row0Copies[1]),
                             Frame().Orth(row0Copies[2]), Frame().Orth(row0Copies[3])}),
@@ -147,7 +158,8 @@ TEST_F(ZScattererDrawTest, EverySymmetricCopyIsDrawnAtItsPlace)
    // the rotation parts act on A as on fractions): +x, -x, -x, +x.
    const double oxygenDx[4] = {1.5, -1.5, -1.5, 1.5};
    std::vector<GLVec3> oxygens;
-   for (int s = 0; s < 4; ++s) oxygens.push_back(Frame().Orth(row0Copies[size_t(s)]) + GLVec3{oxygenDx[s], 0, 0});
+   for (int s = 0; s < 4; ++s)
+      oxygens.push_back(Frame().Orth(row0Copies[size_t(s)]) + GLVec3{oxygenDx[s], 0, 0});
    EXPECT_EQ(CompareAsSets(SphereCentresOfColour(spheres, 0.95, 0.05, 0.05), oxygens), "");
 }
 
@@ -179,10 +191,8 @@ TEST_F(ZScattererDrawTest, BondsAreCylindersFromTheRowToItsBondAtom)
       double phi, chi, psi;
    };
    const Case cases[] = {
-       {"bond along -x", 0, 0, 0},
-       {"bond along -z", 0, kPi / 2, 0},
-       {"bond along +z", 0, -kPi / 2, 0},
-       {"bond along +x", kPi, 0, 0},
+       {"bond along -x", 0, 0, 0},        {"bond along -z", 0, kPi / 2, 0},
+       {"bond along +z", 0, -kPi / 2, 0}, {"bond along +x", kPi, 0, 0},
        {"oblique bond", 0.7, 0.4, 0.3},
    };
    for (const Case& c : cases)
@@ -192,7 +202,8 @@ TEST_F(ZScattererDrawTest, BondsAreCylindersFromTheRowToItsBondAtom)
          SCOPED_TRACE(std::string(c.what) + (enantiomer ? ", mirrored" : ""));
          MoleculeScene scene;
          IronOxide(scene, 0.5, 0.5, 0.5, c.phi, c.chi, c.psi);
-         const FeedbackRecord seen = DrawMolecule(*gl, *scene.molecule, kDefaultBox, false, enantiomer);
+         const FeedbackRecord seen =
+             DrawMolecule(*gl, *scene.molecule, kDefaultBox, false, enantiomer);
          const auto bonds = PolygonRunsOfColour(seen, kBondGrey);
          ASSERT_EQ(bonds.size(), 1u);
          GLVec3 from = scene.RowPosition(1), to = scene.RowPosition(0);
@@ -274,9 +285,9 @@ TEST_F(ZScattererDrawTest, PolyhedraDrawOutwardFacesAndBlackOutlines)
       {
          SCOPED_TRACE(std::to_string(c.type) + (enantiomer ? " mirrored" : ""));
          MoleculeScene scene;
-         auto* polyhedron = new ZPolyhedron(c.type, scene.crystal.get(), 0.5f, 0.5f, 0.5f, "P",
-                                            scene.iron, scene.oxygen, REAL(distance), 1.0f, 0.3f,
-                                            0.2f, 0.1f);
+         auto* polyhedron =
+             new ZPolyhedron(c.type, scene.crystal.get(), 0.5f, 0.5f, 0.5f, "P", scene.iron,
+                             scene.oxygen, REAL(distance), 1.0f, 0.3f, 0.2f, 0.1f);
          scene.crystal->AddScatterer(polyhedron);
          scene.molecule = polyhedron;
          const FeedbackRecord seen = DrawMolecule(*gl, *polyhedron, kDefaultBox, false, enantiomer);
@@ -302,7 +313,8 @@ TEST_F(ZScattererDrawTest, PolyhedraDrawOutwardFacesAndBlackOutlines)
             const GLVec3 faceCentre = (1.0 / 3) * (p1 + p2 + p3);
             EXPECT_GT(Dot(normal, faceCentre - centre), 0) << "outward";
             const GLVec3 faceNormal = Cross(p2 - p1, p3 - p1);
-            EXPECT_LT(Length(Cross(normal, faceNormal)) / (Length(normal) * Length(faceNormal)), 1e-3)
+            EXPECT_LT(Length(Cross(normal, faceNormal)) / (Length(normal) * Length(faceNormal)),
+                      1e-3)
                 << "perpendicular to the face";
             // Its outline follows, in black, through the same three corners.
             for (int e = 0; e < 3; ++e)
@@ -336,9 +348,10 @@ TEST_F(ZScattererDrawTest, LargeMoleculeDrawsEveryRowOfEveryCopy)
    const auto spheres = FindSpheres(seen);
    EXPECT_EQ(spheres.size(), size_t(4 * nbRow));
    EXPECT_EQ(PolygonRunsOfColour(seen, kBondGrey).size(), size_t(4 * (nbRow - 1)));
-   EXPECT_GT(gl->DrawnPixelsOfList([&] {
-      molecule.GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
-   }),
+   EXPECT_GT(gl->DrawnPixelsOfList(
+                 [&] {
+                    molecule.GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
+                 }),
              0);
 }
 
@@ -350,10 +363,12 @@ TEST_F(ZScattererDrawTest, RecordedDisplayListsOfMoleculeAndPolyhedronPlayBack)
                                       "Oct", scene.iron, scene.oxygen, 2.0f, 1.0f, 0, 0, 0);
    scene.crystal->AddScatterer(polyhedron);
    EXPECT_GT(gl->DrawnPixelsOfList([&] { scene.crystal->GLInitDisplayList(); }, 20), 0);
-   EXPECT_GT(gl->DrawnPixelsOfList([&] {
-      polyhedron->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
-   }, 20),
-             0);
+   EXPECT_GT(
+       gl->DrawnPixelsOfList(
+           [&]
+           { polyhedron->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); },
+           20),
+       0);
 }
 
 namespace
@@ -368,7 +383,8 @@ public:
    {
       mDisplayFaceList.resize(long(faces.size()), 3);
       for (size_t f = 0; f < faces.size(); ++f)
-         for (long corner = 0; corner < 3; ++corner) mDisplayFaceList(long(f), corner) = faces[f][size_t(corner)];
+         for (long corner = 0; corner < 3; ++corner)
+            mDisplayFaceList(long(f), corner) = faces[f][size_t(corner)];
    }
 };
 } // namespace
@@ -387,22 +403,26 @@ TEST_F(ZScattererDrawTest, BadFacesAndAMissingCrystalAreClearErrorsBeforeAnyDraw
       faced->AddAtom("Fe1", scene.iron, 0, 0, 0, 0, 0, 0, 1);
       faced->AddAtom("O1", scene.oxygen, 0, 2.0f, 0, 0, 0, 0, 1);
       faced->AddAtom("O2", scene.oxygen, 0, 2.0f, 1, REAL(kPi / 2), 0, 0, 1);
-      EXPECT_THROW(gl->Feedback([&] {
-         faced->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false);
-      }),
-                   Quilmore::QuilmoreException);
+      EXPECT_THROW(
+          gl->Feedback(
+              [&]
+              { faced->GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); }),
+          Quilmore::QuilmoreException);
       // The crystal's matrix stack stays balanced: it pops its matrix.
       GLint depthBefore = 0, depthAfter = 0;
       glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
-      EXPECT_THROW(gl->Feedback([&] { scene.crystal->GLInitDisplayList(); }), Quilmore::QuilmoreException);
+      EXPECT_THROW(gl->Feedback([&] { scene.crystal->GLInitDisplayList(); }),
+                   Quilmore::QuilmoreException);
       glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
       EXPECT_EQ(depthAfter, depthBefore);
       scene.crystal->RemoveScatterer(faced);
    }
    ZScatterer loose("L", nullptr, 0.5f, 0.5f, 0.5f, 0, 0, 0);
    loose.AddAtom("Fe1", scene.iron, 0, 0, 0, 0, 0, 0, 1);
-   EXPECT_THROW(gl->Feedback([&] { loose.GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); }),
-                Quilmore::QuilmoreException);
+   EXPECT_THROW(
+       gl->Feedback(
+           [&] { loose.GLInitDisplayList(false, -0.1f, 1.1f, -0.1f, 1.1f, -0.1f, 1.1f, false); }),
+       Quilmore::QuilmoreException);
 }
 
 TEST(ZScattererPOVRay, IsOneCommentLineNamingTheMolecule)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ZTestHelpers.h"
 #include "foundations/Debug.h" // gDebugLevel: the moves tell how they jumped
 #include "foundations/Random.h"
 #include "model/ZMoveMinimizer.h"
@@ -15,7 +16,6 @@
 #include "support/CaptureStdout.h"
 #include "support/ModelParameterChecks.h"
 #include "support/TestSeed.h"
-#include "ZTestHelpers.h"
 
 using namespace Quilmore;
 using namespace QuilmoreTest;
@@ -38,7 +38,8 @@ protected:
    static std::vector<REAL> Values(const ZScatterer& m)
    {
       std::vector<REAL> values;
-      for (long i = 0; i < m.GetNbPar(); ++i) values.push_back(m.GetPar(i).GetValue());
+      for (long i = 0; i < m.GetNbPar(); ++i)
+         values.push_back(m.GetPar(i).GetValue());
       return values;
    }
    // Many moves, each in its own trial.
@@ -103,7 +104,8 @@ TEST_F(ZMovesTest, RecordKeepsWeightsUnlessTheRowCountChanged)
    }
    minimizer.RecordConformation();
    ASSERT_EQ(minimizer.GetZAtomWeight().elementCount(), 5);
-   for (long i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(minimizer.GetZAtomWeight()(i), 1);
+   for (long i = 0; i < 5; ++i)
+      EXPECT_FLOAT_EQ(minimizer.GetZAtomWeight()(i), 1);
 }
 
 TEST_F(ZMovesTest, MinimizerIsInNoRegistry)
@@ -122,7 +124,8 @@ TEST_F(ZMovesTest, MinimizerReducesTheDisplacementAfterATurn)
    QuilSeedRandom(TestSeed("ZMovesTest.MinimizerReducesTheDisplacementAfterATurn"));
    ZScatterer* m = Chain(12);
    ZMoveMinimizer minimizer(*m);
-   for (long i = 0; i < m->GetNbPar(); ++i) minimizer.AddPar(m->GetPar(i));
+   for (long i = 0; i < m->GetNbPar(); ++i)
+      minimizer.AddPar(m->GetPar(i));
    minimizer.RecordConformation();
    minimizer.FixAllPar();
    // The "one atom" jump of row 5: its neighbours' conformation, the
@@ -131,8 +134,10 @@ TEST_F(ZMovesTest, MinimizerReducesTheDisplacementAfterATurn)
    weights = 1;
    weights(5) = 0;
    for (long row : {2, 3, 4, 6, 7, 8})
-      for (int k = 0; k < 3; ++k) minimizer.GetPar(7 + 4 * row + k).SetIsFixed(false);
-   for (int k : {0, 1, 2, 4, 5, 6}) minimizer.GetPar(k).SetIsFixed(false);
+      for (int k = 0; k < 3; ++k)
+         minimizer.GetPar(7 + 4 * row + k).SetIsFixed(false);
+   for (int k : {0, 1, 2, 4, 5, 6})
+      minimizer.GetPar(k).SetIsFixed(false);
    minimizer.SetZAtomWeight(weights);
    m->GetPar(7 + 4 * 5 + 2).Mutate(static_cast<REAL>(M_PI / 2));
    const REAL afterTurn = minimizer.GetCostFunctionValue(0);
@@ -148,7 +153,8 @@ TEST_F(ZMovesTest, MinimizerDoesNothingWithoutUsefulWeights)
 {
    ZScatterer* m = Chain(5);
    ZMoveMinimizer minimizer(*m);
-   for (long i = 0; i < m->GetNbPar(); ++i) minimizer.AddPar(m->GetPar(i));
+   for (long i = 0; i < m->GetNbPar(); ++i)
+      minimizer.AddPar(m->GetPar(i));
    minimizer.RecordConformation();
    QuilVector<REAL> weights(5);
    weights = 0.0005f;
@@ -186,7 +192,8 @@ TEST_F(ZMovesTest, TranslationMovesNeverJump)
    Move(*m, 1000, gpRefParTypeTranslation);
    EXPECT_EQ(m->GetZMoveMinimizer(), nullptr);
    const std::vector<REAL> after = Values(*m);
-   for (std::size_t i = 3; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
+   for (std::size_t i = 3; i < before.size(); ++i)
+      EXPECT_EQ(after[i], before[i]) << i;
 }
 
 TEST_F(ZMovesTest, OneMovePerTrial)
@@ -258,7 +265,8 @@ double WeightedDisplacement(const std::vector<Point>& a, const std::vector<Point
 
 void SetValues(ZScatterer& m, const std::vector<REAL>& values)
 {
-   for (long i = 0; i < m.GetNbPar(); ++i) m.GetPar(i).SetValue(values[i]);
+   for (long i = 0; i < m.GetNbPar(); ++i)
+      m.GetPar(i).SetValue(values[i]);
 }
 
 // One trial's move, with the move's own messages (level 3), which say
@@ -342,7 +350,8 @@ TEST_F(ZMovesTest, AfterTheBondJumpsKeepRowZeroOrTheRowsBeforeTheTurn)
       const std::vector<Point> start = OrthonormalCoordinates(*m);
       const std::string messages = MoveWithMessages(*m);
       const bool translated = messages.find("Move after the bond (translate)") != std::string::npos;
-      const bool nothingToDo = messages.find("Move after the bond(nothing to do)") != std::string::npos;
+      const bool nothingToDo =
+          messages.find("Move after the bond(nothing to do)") != std::string::npos;
       if (!translated && !nothingToDo) continue;
       const long turnedRow = TurnedRow(messages);
       const std::vector<Point> final = OrthonormalCoordinates(*m);
@@ -364,7 +373,8 @@ TEST_F(ZMovesTest, AfterTheBondJumpsKeepRowZeroOrTheRowsBeforeTheTurn)
       {
          ++nbNothingToDo;
          EXPECT_GT(turnedRow, 7);
-         for (long i = 0; i < turnedRow; ++i) EXPECT_LT(Distance(final[i], start[i]), 1e-4) << i;
+         for (long i = 0; i < turnedRow; ++i)
+            EXPECT_LT(Distance(final[i], start[i]), 1e-4) << i;
       }
    }
    EXPECT_GE(nbTranslated, 3);

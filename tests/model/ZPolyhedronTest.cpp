@@ -7,12 +7,12 @@
 #include <random>
 #include <set>
 
+#include "ZTestHelpers.h"
 #include "foundations/QuilmoreException.h"
 #include "model/ZPolyhedron.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
 #include "support/TestSeed.h"
-#include "ZTestHelpers.h"
 
 using namespace Quilmore;
 using namespace QuilmoreTest;
@@ -48,8 +48,7 @@ protected:
    ScatteringPowerAtom* copper = AddPower(*crystal, "Cu");
    ScatteringPowerAtom* oxygen = AddPower(*crystal, "O");
 
-   ZPolyhedron* Build(PolyhedronType type, REAL distance, REAL phi = 0, REAL chi = 0,
-                      REAL psi = 0)
+   ZPolyhedron* Build(PolyhedronType type, REAL distance, REAL phi = 0, REAL chi = 0, REAL psi = 0)
    {
       CaptureStdout quiet;
       auto* p = new ZPolyhedron(type, crystal.get(), 0.3f, 0.4f, 0.5f, "P", copper, oxygen,
@@ -106,7 +105,8 @@ TEST_F(ZPolyhedronTest, EveryTypeHasItsRowsNamesComponentsAndEqualDistances)
          EXPECT_EQ(rows.GetObj(i).GetName(), "P_O" + std::to_string(corner++));
       }
       const auto all = OrthonormalCoordinates(*p);
-      for (const Point& c : Corners(*p)) EXPECT_NEAR(Distance(c, all[0]), d, 1e-5);
+      for (const Point& c : Corners(*p))
+         EXPECT_NEAR(Distance(c, all[0]), d, 1e-5);
       // Limits narrowed to +-0.2 around the regular values.
       const RefinablePar& length = p->GetPar(7 + 4 * (shape.nbRow - 1));
       EXPECT_FLOAT_EQ(length.GetMin(), 1.8f);
@@ -127,7 +127,8 @@ TEST_F(ZPolyhedronTest, TetrahedronAndOctahedronShapes)
       ZPolyhedron* t = Build(TETRAHEDRON, static_cast<REAL>(d), phi, 1.0f, 1.5f);
       const auto corners = Corners(*t);
       const Point centre = OrthonormalCoordinates(*t)[0];
-      for (double edge : EdgeLengths(corners)) EXPECT_NEAR(edge, d * std::sqrt(8. / 3.), 1e-5);
+      for (double edge : EdgeLengths(corners))
+         EXPECT_NEAR(edge, d * std::sqrt(8. / 3.), 1e-5);
       for (std::size_t i = 0; i < corners.size(); ++i)
          for (std::size_t j = i + 1; j < corners.size(); ++j)
             EXPECT_NEAR(Angle(corners[i], centre, corners[j]), tetrahedral, 1e-5);
@@ -158,7 +159,8 @@ TEST_F(ZPolyhedronTest, IcosahedronHasThirtyEqualEdges)
    ZPolyhedron* p = Build(ICOSAHEDRON, static_cast<REAL>(d), 0.3f, 2.0f, -1.0f);
    const std::vector<double> lengths = EdgeLengths(Corners(*p));
    const double edge = d / std::sin(2 * M_PI / 5);
-   for (int i = 0; i < 30; ++i) EXPECT_NEAR(lengths[i], edge, 2e-5) << i;
+   for (int i = 0; i < 30; ++i)
+      EXPECT_NEAR(lengths[i], edge, 2e-5) << i;
    EXPECT_GT(lengths[30], edge * 1.5);
 }
 
@@ -191,7 +193,8 @@ TEST_F(ZPolyhedronTest, ShapeDoesNotDependOnOrientation)
       const auto plain = EdgeLengths(Corners(*Build(type, 2.0f)));
       const auto turned = EdgeLengths(Corners(*Build(type, 2.0f, 0.5f, 1.0f, 1.5f)));
       ASSERT_EQ(plain.size(), turned.size());
-      for (std::size_t i = 0; i < plain.size(); ++i) EXPECT_NEAR(plain[i], turned[i], 2e-5);
+      for (std::size_t i = 0; i < plain.size(); ++i)
+         EXPECT_NEAR(plain[i], turned[i], 2e-5);
    }
 }
 
@@ -205,8 +208,8 @@ TEST_F(ZPolyhedronTest, UnknownTypeAndNonPositiveDistanceAreRefused)
                                copper, oxygen, 2.0f, 1.0f, 0, 0, 0),
                    QuilmoreException);
    for (REAL distance : {0.f, -1.f, std::nanf("")})
-      EXPECT_THROW(ZPolyhedron(OCTAHEDRON, crystal.get(), 0, 0, 0, "P", copper, oxygen,
-                               distance, 1.0f, 0, 0, 0),
+      EXPECT_THROW(ZPolyhedron(OCTAHEDRON, crystal.get(), 0, 0, 0, "P", copper, oxygen, distance,
+                               1.0f, 0, 0, 0),
                    QuilmoreException);
    EXPECT_EQ(gScattererRegistry.GetNb(), nbScatterer);
 }
@@ -219,7 +222,8 @@ TEST_F(ZPolyhedronTest, CopyKeepsRowsFacesAndType)
    EXPECT_EQ(copy->GetPolyhedronType(), OCTAHEDRON);
    EXPECT_EQ(copy->GetNbZAtom(), 7);
    ASSERT_EQ(copy->GetDisplayFaceList().rowCount(), 8);
-   for (long i = 0; i < 24; ++i) EXPECT_EQ(copy->GetDisplayFaceList()(i), p->GetDisplayFaceList()(i));
+   for (long i = 0; i < 24; ++i)
+      EXPECT_EQ(copy->GetDisplayFaceList()(i), p->GetDisplayFaceList()(i));
    EXPECT_FLOAT_EQ(copy->GetPar(7 + 4).GetMin(), 1.8f);
 }
 

@@ -5,17 +5,20 @@
 #include <cmath>
 #include <random>
 
+#include "ZTestHelpers.h"
 #include "model/ZScatterer.h"
 #include "support/CaptureStdout.h"
 #include "support/TestSeed.h"
-#include "ZTestHelpers.h"
 
 using namespace Quilmore;
 using namespace QuilmoreTest;
 
 namespace
 {
-REAL Rad(double degrees) { return static_cast<REAL>(degrees * M_PI / 180); }
+REAL Rad(double degrees)
+{
+   return static_cast<REAL>(degrees * M_PI / 180);
+}
 
 class ZCoordinatesTest : public ::testing::Test
 {
@@ -123,7 +126,8 @@ TEST(ZCoordinatesRandomTest, MeasuredGeometryEqualsTheZMatrix)
             long a = i > 1 ? static_cast<long>(unit(random) * i) : 0;
             if (i > 1 && a == b) a = (b + 1) % i;
             long d = i > 2 ? static_cast<long>(unit(random) * i) : 0;
-            while (i > 2 && (d == a || d == b)) d = (d + 1) % i;
+            while (i > 2 && (d == a || d == b))
+               d = (d + 1) % i;
             m->AddAtom("A", carbon, b, static_cast<REAL>(1 + unit(random)), a,
                        static_cast<REAL>((30 + unit(random) * 140) * M_PI / 180), d,
                        static_cast<REAL>((unit(random) * 2 - 1) * M_PI), 1);
@@ -178,12 +182,14 @@ TEST_F(ZCoordinatesTest, OrientationIsChiPhiPsiProduct)
    const double zPhi[3][3] = {{cos(phi), -sin(phi), 0}, {sin(phi), cos(phi), 0}, {0, 0, 1}};
    const double yChi[3][3] = {{cos(chi), 0, -sin(chi)}, {0, 1, 0}, {sin(chi), 0, cos(chi)}};
    const double xPsi[3][3] = {{1, 0, 0}, {0, cos(psi), -sin(psi)}, {0, sin(psi), cos(psi)}};
-   auto turn = [&](Point v) {
+   auto turn = [&](Point v)
+   {
       for (const auto* r : {&xPsi, &zPhi, &yChi})
       {
          Point w = {0, 0, 0};
          for (int i = 0; i < 3; ++i)
-            for (int k = 0; k < 3; ++k) w[i] += (*r)[i][k] * v[k];
+            for (int k = 0; k < 3; ++k)
+               w[i] += (*r)[i][k] * v[k];
          v = w;
       }
       return v;
@@ -220,13 +226,14 @@ TEST_F(ZCoordinatesTest, CoincidentBondAndAngleAtomsGiveFiniteCoordinates)
    Add(m, 0, 0, 0, 0, 0, 0);
    Add(m, 0, 1.5f, 0, 0, 0, 0);
    Add(m, 1, 1.5f, 0, Rad(109), 0, 0);
-   Add(m, 2, 1.4f, 2, Rad(109), 1, Rad(60));      // bond atom = angle atom
-   Add(m, 3, 1.1f, 2, Rad(180), 1, 0);            // colinear on a good line
-   Add(m, 0, 0, 1, Rad(90), 2, Rad(30));          // length 0: on row 0
-   Add(m, 5, 1.2f, 0, Rad(109), 1, Rad(60));      // bond and angle atoms coincide
+   Add(m, 2, 1.4f, 2, Rad(109), 1, Rad(60)); // bond atom = angle atom
+   Add(m, 3, 1.1f, 2, Rad(180), 1, 0);       // colinear on a good line
+   Add(m, 0, 0, 1, Rad(90), 2, Rad(30));     // length 0: on row 0
+   Add(m, 5, 1.2f, 0, Rad(109), 1, Rad(60)); // bond and angle atoms coincide
    const auto p = OrthonormalCoordinates(*m);
    for (const Point& point : p)
-      for (double c : point) EXPECT_TRUE(std::isfinite(c));
+      for (double c : point)
+         EXPECT_TRUE(std::isfinite(c));
    EXPECT_NEAR(Distance(p[3], p[2]), 1.4, 1e-5);
    EXPECT_NEAR(Distance(p[6], p[5]), 1.2, 1e-5);
    const Point axis = Sub(p[1], p[0]);
@@ -274,8 +281,8 @@ TEST_F(ZCoordinatesTest, RowsAboutAVerticalLineKeepTheirGeometry)
          } rows[] = {{3, 1, 0, 2, 1.3, 110, dihed}, {4, 0, 1, 3, 1.2, 105, -dihed / 2}};
          for (const auto& r : rows)
          {
-            SCOPED_TRACE(::testing::Message() << "psi " << psi << " dihed " << dihed << " row "
-                                              << r.row);
+            SCOPED_TRACE(::testing::Message()
+                         << "psi " << psi << " dihed " << dihed << " row " << r.row);
             EXPECT_NEAR(Distance(p[r.row], p[r.bond]), r.length, 1e-5);
             EXPECT_NEAR(Angle(p[r.row], p[r.bond], p[r.angle]), Rad(r.angleDegrees), 1e-5);
             EXPECT_NEAR(AngleDifference(Dihedral(p[r.row], p[r.bond], p[r.angle], p[r.dihedral]),

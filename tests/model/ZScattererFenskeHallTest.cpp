@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ZTestHelpers.h"
 #include "foundations/QuilmoreException.h"
 #include "model/ZScatterer.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
-#include "ZTestHelpers.h"
 
 using namespace Quilmore;
 using namespace QuilmoreTest;
@@ -180,26 +180,26 @@ TEST_F(FenskeHallTest, BadTextIsRefusedAndChangesNothing)
       const char* text;
       const char* line;
    } cases[] = {
-       {"3\nC 1\nC 1 1.54\n", "line 3"},                        // truncated
-       {"", "line 0"},                                          // empty
-       {"Title only\n", "line 1"},                              // no count
-       {"2\nC 1\nC 1 1.5x\n", "line 3"},                        // unreadable length
-       {"2\nC 1\nC one 1.5\n", "line 3"},                       // unreadable reference
-       {"2\nC 1\nC 1\n", "line 3"},                             // missing field
-       {"2\nC 1\nC 1 1.5 7\n", "line 3"},                       // extra field
-       {"2\nC 1\nC 1 1.5\nC 2 1.5 1 109\n", "line 4"},          // more rows than the count
-       {"2\nC 1\nC 2 1.5\n", "line 3"},                         // reference to itself
-       {"3\nC 1\nC 1 1.5\nC 0 1.5 1 109\n", "line 4"},          // reference 0
+       {"3\nC 1\nC 1 1.54\n", "line 3"},               // truncated
+       {"", "line 0"},                                 // empty
+       {"Title only\n", "line 1"},                     // no count
+       {"2\nC 1\nC 1 1.5x\n", "line 3"},               // unreadable length
+       {"2\nC 1\nC one 1.5\n", "line 3"},              // unreadable reference
+       {"2\nC 1\nC 1\n", "line 3"},                    // missing field
+       {"2\nC 1\nC 1 1.5 7\n", "line 3"},              // extra field
+       {"2\nC 1\nC 1 1.5\nC 2 1.5 1 109\n", "line 4"}, // more rows than the count
+       {"2\nC 1\nC 2 1.5\n", "line 3"},                // reference to itself
+       {"3\nC 1\nC 1 1.5\nC 0 1.5 1 109\n", "line 4"}, // reference 0
        {"4\nC 1\nC 1 1.5\nC 2 1.5 1 109\nC 3 1.5 2 109 4 60\n", "line 5"},
-       {"2\nC 1\nQq 1 1.5\n", "line 3"},                        // unknown element
-       {"2\nC 1\nC 1 -1.5\n", "line 3"},                        // negative length
-       {"2\nC 1\nC 1 nan\n", "line 3"},                         // not finite
-       {"2\nC 1\nC 1 1001\n", "line 3"},                        // longer than any bond
+       {"2\nC 1\nQq 1 1.5\n", "line 3"}, // unknown element
+       {"2\nC 1\nC 1 -1.5\n", "line 3"}, // negative length
+       {"2\nC 1\nC 1 nan\n", "line 3"},  // not finite
+       {"2\nC 1\nC 1 1001\n", "line 3"}, // longer than any bond
        // Lengths near the REAL range once gave infinite coordinates.
        {"3\nC 1\nC 1 3e38\nC 2 3e38 1 180\n", "line 3"},
-       {"-2\n", "line 1"},                                      // negative count
-       {"2 3\nC 1\nC 1 1.5\n", "line 1"},                       // count not alone
-       {"T\n3\nC 1\nC 1 1.5\nC 2 1.5 1 1e999\n", "line 5"},     // out of range number
+       {"-2\n", "line 1"},                                  // negative count
+       {"2 3\nC 1\nC 1 1.5\n", "line 1"},                   // count not alone
+       {"T\n3\nC 1\nC 1 1.5\nC 2 1.5 1 1e999\n", "line 5"}, // out of range number
    };
    ScopedTempWorkingDir workingDir;
    for (const Case& c : cases)
@@ -234,7 +234,8 @@ TEST_F(FenskeHallTest, OpenBabelFilesReadBackAsTheSameMolecule)
       EXPECT_LT(rmsd, 0.01) << name;
       // The mirror image does not superpose: the dihedral signs are checked.
       std::vector<Point> mirrored = expected;
-      for (Point& p : mirrored) p[0] = -p[0];
+      for (Point& p : mirrored)
+         p[0] = -p[0];
       EXPECT_GT(SuperposedRmsd(OrthonormalCoordinates(*m), mirrored), 0.1) << name;
       std::cerr << name << ": RMSD " << rmsd << " Angstrom\n";
    }
@@ -249,8 +250,8 @@ TEST_F(FenskeHallTest, RegeneratedOpenBabelFilesMatchTheFixtures)
    for (const char* name : {"ethanol", "ibuprofen"})
    {
       const std::string output = directory.file(std::string(name) + ".fhz");
-      const std::string command = "obabel -ixyz '" + kFixtureDir + name + ".xyz' -ofh -O '" +
-                                  output + "' > /dev/null 2>&1";
+      const std::string command =
+          "obabel -ixyz '" + kFixtureDir + name + ".xyz' -ofh -O '" + output + "' > /dev/null 2>&1";
       ASSERT_EQ(std::system(command.c_str()), 0) << command;
       ZScatterer* regenerated = AddMolecule(*crystal, name);
       std::ifstream is(output);

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "ZTestHelpers.h"
 #include "foundations/QuilmoreException.h"
 #include "model/ZScatterer.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
-#include "ZTestHelpers.h"
 
 using namespace Quilmore;
 using QuilmoreTest::AddMolecule;
@@ -24,7 +24,8 @@ const REAL kTwoPi = 6.2831855f;
 std::vector<std::string> ParameterNames(const RefinableObj& obj)
 {
    std::vector<std::string> names;
-   for (long i = 0; i < obj.GetNbPar(); ++i) names.push_back(obj.GetPar(i).GetName());
+   for (long i = 0; i < obj.GetNbPar(); ++i)
+      names.push_back(obj.GetPar(i).GetName());
    return names;
 }
 
@@ -78,7 +79,8 @@ TEST_F(ZScattererTest, FirstRowMakesFourParametersOneComponentAndOneConsoleLine)
    const std::vector<std::string> names = ParameterNames(*molecule);
    EXPECT_EQ(std::vector<std::string>(names.begin() + 7, names.end()),
              (std::vector<std::string>{"Length0-0", "Angle0-0-0", "Dihed0-0-0-0", "Occupancy0"}));
-   for (int i : {7, 8, 9}) EXPECT_FALSE(molecule->GetPar(i).IsUsed());
+   for (int i : {7, 8, 9})
+      EXPECT_FALSE(molecule->GetPar(i).IsUsed());
    EXPECT_TRUE(molecule->GetPar(10).IsFixed());
    EXPECT_EQ(molecule->GetNbComponent(), 1);
    EXPECT_EQ(molecule->GetScatteringComponentList()(0).mpScattPow, carbon);
@@ -94,7 +96,8 @@ TEST_F(ZScattererTest, RowParametersAreNamedAfterTheirReferences)
    EXPECT_EQ(std::vector<std::string>(names.end() - 4, names.end()),
              (std::vector<std::string>{"Length3-1", "Angle3-1-0", "Dihed3-1-0-2", "Occupancy3"}));
    const long first = molecule->GetNbPar() - 4;
-   for (long i = first; i < first + 3; ++i) EXPECT_TRUE(molecule->GetPar(i).IsUsed());
+   for (long i = first; i < first + 3; ++i)
+      EXPECT_TRUE(molecule->GetPar(i).IsUsed());
    EXPECT_TRUE(molecule->GetPar(first + 1).IsPeriodic());
    // Row 2 uses its angle but not its dihedral.
    EXPECT_TRUE(molecule->GetPar(7 + 4 * 2 + 1).IsUsed());
@@ -181,7 +184,8 @@ TEST_F(ZScattererTest, CopyHasTheRowsComponentsAndParameterAttributes)
    const auto copied = QuilmoreTest::OrthonormalCoordinates(*copy);
    ASSERT_EQ(original.size(), copied.size());
    for (std::size_t i = 0; i < original.size(); ++i)
-      for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(original[i][k], copied[i][k]);
+      for (int k = 0; k < 3; ++k)
+         EXPECT_FLOAT_EQ(original[i][k], copied[i][k]);
 }
 
 // Every reference must name an earlier row; a bad one changes nothing.

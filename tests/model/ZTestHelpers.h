@@ -20,14 +20,26 @@ namespace QuilmoreTest
 {
 typedef std::array<double, 3> Point;
 
-inline Point Sub(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-inline double Dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline Point Sub(const Point& a, const Point& b)
+{
+   return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+inline double Dot(const Point& a, const Point& b)
+{
+   return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
 inline Point Cross(const Point& a, const Point& b)
 {
    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
-inline double Norm(const Point& a) { return std::sqrt(Dot(a, a)); }
-inline double Distance(const Point& a, const Point& b) { return Norm(Sub(a, b)); }
+inline double Norm(const Point& a)
+{
+   return std::sqrt(Dot(a, a));
+}
+inline double Distance(const Point& a, const Point& b)
+{
+   return Norm(Sub(a, b));
+}
 // Angle a-b-c at b, radians.
 inline double Angle(const Point& a, const Point& b, const Point& c)
 {
@@ -57,7 +69,8 @@ inline std::vector<Point> OrthonormalCoordinates(const Quilmore::ZScatterer& mol
    const auto& y = molecule.GetYCoord();
    const auto& z = molecule.GetZCoord();
    std::vector<Point> points;
-   for (long i = 0; i < x.elementCount(); ++i) points.push_back({x(i), y(i), z(i)});
+   for (long i = 0; i < x.elementCount(); ++i)
+      points.push_back({x(i), y(i), z(i)});
    return points;
 }
 
@@ -68,14 +81,16 @@ inline double LargestEigenvalue(double m[4][4])
    {
       double offDiagonal = 0;
       for (int p = 0; p < 4; ++p)
-         for (int q = p + 1; q < 4; ++q) offDiagonal += m[p][q] * m[p][q];
+         for (int q = p + 1; q < 4; ++q)
+            offDiagonal += m[p][q] * m[p][q];
       if (offDiagonal < 1e-22) break;
       for (int p = 0; p < 4; ++p)
          for (int q = p + 1; q < 4; ++q)
          {
             if (std::fabs(m[p][q]) < 1e-300) continue;
             const double theta = (m[q][q] - m[p][p]) / (2 * m[p][q]);
-            const double t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+            const double t =
+                (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
             const double c = 1 / std::sqrt(t * t + 1), s = t * c;
             for (int k = 0; k < 4; ++k)
             {
@@ -103,15 +118,18 @@ inline double SuperposedRmsd(std::vector<Point> a, std::vector<Point> b)
    {
       Point centre = {0, 0, 0};
       for (const Point& p : *set)
-         for (int k = 0; k < 3; ++k) centre[k] += p[k] / n;
-      for (Point& p : *set) p = Sub(p, centre);
+         for (int k = 0; k < 3; ++k)
+            centre[k] += p[k] / n;
+      for (Point& p : *set)
+         p = Sub(p, centre);
    }
    double s[3][3] = {};
    double sumSquares = 0;
    for (std::size_t i = 0; i < n; ++i)
    {
       for (int j = 0; j < 3; ++j)
-         for (int k = 0; k < 3; ++k) s[j][k] += a[i][j] * b[i][k];
+         for (int k = 0; k < 3; ++k)
+            s[j][k] += a[i][j] * b[i][k];
       sumSquares += Dot(a[i], a[i]) + Dot(b[i], b[i]);
    }
    double m[4][4] = {
@@ -127,14 +145,15 @@ inline double SuperposedRmsd(std::vector<Point> a, std::vector<Point> b)
 inline std::unique_ptr<Quilmore::Crystal> NewObliqueCrystal()
 {
    const double toRadians = M_PI / 180;
-   return std::make_unique<Quilmore::Crystal>(
-       9.5f, 11.f, 12.5f, static_cast<Quilmore::REAL>(82 * toRadians),
-       static_cast<Quilmore::REAL>(97 * toRadians), static_cast<Quilmore::REAL>(105 * toRadians),
-       "P1");
+   return std::make_unique<Quilmore::Crystal>(9.5f, 11.f, 12.5f,
+                                              static_cast<Quilmore::REAL>(82 * toRadians),
+                                              static_cast<Quilmore::REAL>(97 * toRadians),
+                                              static_cast<Quilmore::REAL>(105 * toRadians), "P1");
 }
 
 // An atomic power owned by the crystal.
-inline Quilmore::ScatteringPowerAtom* AddPower(Quilmore::Crystal& crystal, const std::string& symbol)
+inline Quilmore::ScatteringPowerAtom* AddPower(Quilmore::Crystal& crystal,
+                                               const std::string& symbol)
 {
    auto* power = new Quilmore::ScatteringPowerAtom(symbol, symbol, 1.0);
    crystal.AddScatteringPower(power);
@@ -163,8 +182,7 @@ inline void AddChain(Quilmore::ZScatterer& molecule, const Quilmore::ScatteringP
    for (long i = 0; i < nbRow; ++i)
       molecule.AddAtom("C" + std::to_string(i), power, i > 0 ? i - 1 : 0, i > 0 ? 1.5f : 0,
                        i > 1 ? i - 2 : 0, i > 1 ? tetrahedral : 0, i > 2 ? i - 3 : 0,
-                       i > 2 ? static_cast<Quilmore::REAL>((i % 2 ? 180 : 60) * M_PI / 180) : 0,
-                       1);
+                       i > 2 ? static_cast<Quilmore::REAL>((i % 2 ? 180 : 60) * M_PI / 180) : 0, 1);
 }
 } // namespace QuilmoreTest
 

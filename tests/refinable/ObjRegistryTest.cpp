@@ -30,7 +30,8 @@ struct Item
 std::vector<std::string> NamesOf(const ObjRegistry<Item>& registry)
 {
    std::vector<std::string> names;
-   for (long i = 0; i < registry.GetNb(); ++i) names.push_back(registry.GetObj(i).GetName());
+   for (long i = 0; i < registry.GetNb(); ++i)
+      names.push_back(registry.GetObj(i).GetName());
    return names;
 }
 
@@ -83,7 +84,8 @@ TEST(ObjRegistry, RemovalMovesTheLastEntryIntoTheGap)
       Item a("A"), b("B"), cc("C"), d("D"), x("X");
       Item* byName[] = {&a, &b, &cc, &d, &x};
       ObjRegistry<Item> registry;
-      for (int i = 0; i < 4; ++i) registry.Register(*byName[i]);
+      for (int i = 0; i < 4; ++i)
+         registry.Register(*byName[i]);
       const RefinableObjClock before = registry.GetRegistryClock();
       for (Item* item : byName)
          if (item->name == c.removed) registry.DeRegister(*item);
@@ -95,15 +97,19 @@ TEST(ObjRegistry, RemovalMovesTheLastEntryIntoTheGap)
 TEST(ObjRegistry, CapacityGrowsBy32AndNeverShrinks)
 {
    std::vector<Item> items;
-   for (int i = 0; i < 33; ++i) items.emplace_back("item" + std::to_string(i));
+   for (int i = 0; i < 33; ++i)
+      items.emplace_back("item" + std::to_string(i));
    ObjRegistry<Item> registry;
    EXPECT_EQ(registry.GetCapacity(), 0);
-   for (int i = 0; i < 32; ++i) registry.Register(items[i]);
+   for (int i = 0; i < 32; ++i)
+      registry.Register(items[i]);
    EXPECT_EQ(registry.GetCapacity(), 32);
    registry.Register(items[32]);
    EXPECT_EQ(registry.GetCapacity(), 64);
-   for (int i = 0; i < 33; ++i) EXPECT_EQ(&registry.GetObj(i), &items[i]);
-   for (int i = 0; i < 20; ++i) registry.DeRegister(items[i]);
+   for (int i = 0; i < 33; ++i)
+      EXPECT_EQ(&registry.GetObj(i), &items[i]);
+   for (int i = 0; i < 20; ++i)
+      registry.DeRegister(items[i]);
    EXPECT_EQ(registry.GetCapacity(), 64);
    registry.DeRegisterAll();
    EXPECT_EQ(registry.GetNb(), 0);
@@ -139,8 +145,8 @@ TEST(ObjRegistry, PrintListsIndexAndName)
    QuilmoreTest::CaptureStdout console;
    registry.Print();
    EXPECT_EQ(console.linesWithoutTracker(),
-             (std::vector<std::string>{"List of Crystal Scatterers :2 object registered:",
-                                       "0(Cu1)", "1(O1)"}));
+             (std::vector<std::string>{"List of Crystal Scatterers :2 object registered:", "0(Cu1)",
+                                       "1(O1)"}));
 }
 
 TEST(ObjRegistry, MissesWriteTheLineAndTheListing)
@@ -158,9 +164,10 @@ TEST(ObjRegistry, MissesWriteTheLineAndTheListing)
    {
       QuilmoreTest::CaptureStdout console;
       EXPECT_EQ(registry.Find("Zn", "ScatteringPowerAtom", true), -1);
-      EXPECT_EQ(console.linesWithoutTracker(),
-                (std::vector<std::string>{"ObjRegistry<T>::Find(Zn,ScatteringPowerAtom): Not found !!",
-                                          "empty :0 object registered:"}));
+      EXPECT_EQ(
+          console.linesWithoutTracker(),
+          (std::vector<std::string>{"ObjRegistry<T>::Find(Zn,ScatteringPowerAtom): Not found !!",
+                                    "empty :0 object registered:"}));
    }
    QuilmoreTest::CaptureStdout console;
    EXPECT_THROW(registry.Find("Zn", "ScatteringPowerAtom", false), QuilmoreException);
@@ -176,7 +183,8 @@ TEST(ObjRegistry, DeleteAllSurvivesObjectsThatDeregisterThemselves)
 {
    int deletions = 0;
    ObjRegistry<RefinableObj> registry("owned");
-   for (int i = 0; i < 5; ++i) new SelfRemovingObj(registry, &deletions);
+   for (int i = 0; i < 5; ++i)
+      new SelfRemovingObj(registry, &deletions);
    const long capacity = registry.GetCapacity();
    registry.DeleteAll();
    EXPECT_EQ(deletions, 5);
@@ -217,14 +225,13 @@ TEST(ObjRegistry, WindowFollowsMembership)
       registry.Register(a);
    } // the registry deletes its window, which destroys the remaining peers
    EXPECT_EQ(a.WXGet(), nullptr);
-   EXPECT_EQ(peers.log, (QuilmoreTest::PeerLog{
-                            "create registry:reg", "create obj:A", "add obj:A to registry:reg",
-                            "create obj:B", "add obj:B to registry:reg",
-                            "remove obj:A from registry:reg", "delete obj:A", "create obj:C",
-                            "add obj:C to registry:reg", "remove obj:B from registry:reg",
-                            "delete obj:B", "remove obj:C from registry:reg", "delete obj:C",
-                            "create obj:A", "add obj:A to registry:reg", "delete registry:reg",
-                            "delete obj:A"}));
+   EXPECT_EQ(peers.log,
+             (QuilmoreTest::PeerLog{
+                 "create registry:reg", "create obj:A", "add obj:A to registry:reg", "create obj:B",
+                 "add obj:B to registry:reg", "remove obj:A from registry:reg", "delete obj:A",
+                 "create obj:C", "add obj:C to registry:reg", "remove obj:B from registry:reg",
+                 "delete obj:B", "remove obj:C from registry:reg", "delete obj:C", "create obj:A",
+                 "add obj:A to registry:reg", "delete registry:reg", "delete obj:A"}));
 }
 
 TEST(ObjRegistry, DeleteAllRemovesEachPeerBeforeDeletingItsObject)

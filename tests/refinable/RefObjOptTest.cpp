@@ -74,5 +74,6 @@ TEST(RefObjOpt, FieldMadeWithIdMinusOneAndForgottenWhenDestroyed)
    EXPECT_EQ(option.WXGet(), field);
    delete field; // the option never deletes its field: its window does
    EXPECT_EQ(option.WXGet(), nullptr);
-   EXPECT_EQ(peers.log, (QuilmoreTest::PeerLog{"create opt:Radiation:-1", "delete opt:Radiation:-1"}));
+   EXPECT_EQ(peers.log,
+             (QuilmoreTest::PeerLog{"create opt:Radiation:-1", "delete opt:Radiation:-1"}));
 }

@@ -66,7 +66,8 @@ TEST(RefinableObjClock, TwoThreadsClickingGetDistinctStamps)
 {
    constexpr int kClicksPerThread = 100000;
    std::vector<std::uint64_t> stamps[2];
-   auto clickMany = [](std::vector<std::uint64_t>& out) {
+   auto clickMany = [](std::vector<std::uint64_t>& out)
+   {
       RefinableObjClock clock;
       out.reserve(kClicksPerThread);
       for (int i = 0; i < kClicksPerThread; ++i)

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,8 +40,8 @@ public:
    }
    // Adds a parameter over the next number; returns its list position.
    long Add(const std::string& name, REAL value, REAL min, REAL max,
-            const RefParType* type = gpRefParTypeQuilmore, bool limited = true,
-            bool fixed = false, bool used = true, bool periodic = false, REAL period = 1)
+            const RefParType* type = gpRefParTypeQuilmore, bool limited = true, bool fixed = false,
+            bool used = true, bool periodic = false, REAL period = 1)
    {
       mValues.push_back(std::make_unique<REAL>(value));
       RefinablePar par(name, mValues.back().get(), min, max, type, REFPAR_DERIV_STEP_ABSOLUTE,
@@ -67,7 +67,8 @@ public:
    const QuilVector<REAL>& GetLSQCalc(unsigned int) const override
    {
       const REAL x = GetPar(0).GetValue();
-      for (long i = 0; i < 4; ++i) mCalc(i) = 3 * x + static_cast<REAL>(i);
+      for (long i = 0; i < 4; ++i)
+         mCalc(i) = 3 * x + static_cast<REAL>(i);
       return mCalc;
    }
 
@@ -133,7 +134,8 @@ TEST(RefinableObj, SetNameRenamesTheSubObjectRegistry)
 TEST(RefinableObj, AddParCopiesAndClicksTheListClock)
 {
    TestObj obj;
-   for (int i = 0; i < 101; ++i) obj.Add("p" + std::to_string(i), 0.5f, 0, 1);
+   for (int i = 0; i < 101; ++i)
+      obj.Add("p" + std::to_string(i), 0.5f, 0, 1);
    EXPECT_EQ(obj.GetNbPar(), 101);
    EXPECT_EQ(obj.GetPar(100).GetName(), "p100");
    obj.GetPar(3).SetValue(0.25f);
@@ -145,8 +147,9 @@ TEST(RefinableObj, AddParCopiesAndClicksTheListClock)
    EXPECT_EQ(obj.GetNbPar(), 0);
    EXPECT_EQ(obj.GetNbParNotFixed(), -1);
    EXPECT_TRUE(obj.GetRefParListClock() > listClock);
-   QuilmoreTest::ExpectArrayErrorLine([&] { obj.GetParNotFixed(0); },
-                                      "RefinableObj::GetParNotFixed(i): index 0 out of range (none) !");
+   QuilmoreTest::ExpectArrayErrorLine(
+       [&] { obj.GetParNotFixed(0); },
+       "RefinableObj::GetParNotFixed(i): index 0 out of range (none) !");
    QuilmoreTest::ExpectArrayErrorLine([&] { obj.SaveRefParSet(0); },
                                       "RefinableObj::SaveRefParSet(long): Unknown saved set !");
 }
@@ -167,11 +170,13 @@ TEST(RefinableObj, IndexLookupsAreTested)
        {[&] { obj.GetParNotFixed(0); },
         "RefinableObj::GetParNotFixed(i): index 0 out of range (none) !"},
    };
-   for (const Case& c : cases) QuilmoreTest::ExpectArrayErrorLine(c.lookup, c.line);
+   for (const Case& c : cases)
+      QuilmoreTest::ExpectArrayErrorLine(c.lookup, c.line);
    obj.PrepareForRefinement();
    EXPECT_EQ(&obj.GetParNotFixed(0), &obj.GetPar(0));
-   QuilmoreTest::ExpectArrayErrorLine([&] { obj.GetParNotFixed(1); },
-                                      "RefinableObj::GetParNotFixed(i): index 1 out of range (0 to 0) !");
+   QuilmoreTest::ExpectArrayErrorLine(
+       [&] { obj.GetParNotFixed(1); },
+       "RefinableObj::GetParNotFixed(i): index 1 out of range (0 to 0) !");
 }
 
 TEST(RefinableObj, BorrowedParametersAreNeverOwnedTwice)
@@ -197,10 +202,10 @@ TEST(RefinableObj, BorrowedParametersAreNeverOwnedTwice)
    EXPECT_EQ(first.GetPar(2).GetName(), "f2");
    RefinableObj owner;
    owner.SetName("owner");
-   QuilmoreTest::ExpectArrayErrorLine(
-       [&] { owner.AddPar(first); },
-       "RefinableObj::AddPar(RefParList&): owner owns its parameters and cannot share those of first "
-       "(call SetParOwnership(false) first) !");
+   QuilmoreTest::ExpectArrayErrorLine([&] { owner.AddPar(first); },
+                                      "RefinableObj::AddPar(RefParList&): owner owns its "
+                                      "parameters and cannot share those of first "
+                                      "(call SetParOwnership(false) first) !");
    EXPECT_EQ(owner.GetNbPar(), 0);
 }
 
@@ -223,8 +228,9 @@ TEST(RefinableObj, FindParByAddress)
    {
       QuilmoreTest::CaptureStdout console;
       EXPECT_EQ(obj.FindPar(&obj.Value(0)), 2);
-      EXPECT_NE(console.text().find("found duplicate refinable variable name ! This *cannot* be !!"),
-                std::string::npos);
+      EXPECT_NE(
+          console.text().find("found duplicate refinable variable name ! This *cannot* be !!"),
+          std::string::npos);
    }
    std::ostringstream missLine;
    missLine << "RefinableObj::GetPar(*f):Cannot find parameter :"
@@ -542,7 +548,8 @@ TEST(RefinableObj, LeastSquaresDerivativeByCentralDifferences)
    fit.GetPar(0).SetDerivStep(0.01f);
    const QuilVector<REAL>& derivative = fit.GetLSQDeriv(0, fit.GetPar(0));
    ASSERT_EQ(derivative.elementCount(), 4);
-   for (long i = 0; i < 4; ++i) EXPECT_NEAR(derivative(i), 3, 1e-3f) << i;
+   for (long i = 0; i < 4; ++i)
+      EXPECT_NEAR(derivative(i), 3, 1e-3f) << i;
    EXPECT_EQ(fit.Value(0), 1) << "the value is put back";
    // At a limit the moves are clamped: the value still ends where it was.
    fit.GetPar(0).SetValue(100);
@@ -563,7 +570,8 @@ TEST(RefinableObj, LeastSquaresDerivativeByCentralDifferences)
 TEST(RefinableObj, GeneGroupNumbersEachOwnParameterInListOrder)
 {
    TestObj owner("owner"), other("other");
-   for (int i = 0; i < 6; ++i) other.Add("o" + std::to_string(i), 0, 0, 1);
+   for (int i = 0; i < 6; ++i)
+      other.Add("o" + std::to_string(i), 0, 0, 1);
    owner.Add("first", 0, 0, 1);
    owner.Add("second", 0, 0, 1);
    RefinableObj list;

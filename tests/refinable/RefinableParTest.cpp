@@ -3,12 +3,12 @@
 #include <cmath>
 #include <functional>
 
+#include "foundations/QuilmoreException.h"
 #include "refinable/RefinableObjClock.h"
 #include "refinable/RefinablePar.h"
 #include "support/CaptureStdout.h"
 #include "support/RecordingPeerFactory.h"
 #include "support/TempDir.h"
-#include "foundations/QuilmoreException.h"
 
 using namespace Quilmore;
 
@@ -23,8 +23,8 @@ struct OwnedPar
    REAL value = 0;
    RefinableObjClock clock;
    RefinablePar par;
-   OwnedPar(REAL min, REAL max, bool limited, bool periodic, REAL period = 1,
-            REAL humanScale = 1, RefParDerivStepModel mode = REFPAR_DERIV_STEP_ABSOLUTE)
+   OwnedPar(REAL min, REAL max, bool limited, bool periodic, REAL period = 1, REAL humanScale = 1,
+            RefParDerivStepModel mode = REFPAR_DERIV_STEP_ABSOLUTE)
        : par("p", &value, min, max, gpRefParTypeQuilmore, mode, limited, false, true, periodic,
              humanScale, period)
    {
@@ -106,10 +106,14 @@ TEST(RefinablePar, ClockClickedOnlyByChanges)
    p.par.SetIsFixed(false);
    // Each of these clicks the owner's clock.
    const std::function<void()> clickers[] = {
-       [&] { p.par.MutateTo(6); },         [&] { p.par.Mutate(0.5f); },
-       [&] { p.par.SetIsLimited(true); },  [&] { p.par.SetIsUsed(true); },
-       [&] { p.par.SetIsPeriodic(false, 1); }, [&] { p.par.SetHumanMin(0); },
-       [&] { p.par.SetHumanMax(10); },     [&] { p.par.SetDerivStep(1e-4f); },
+       [&] { p.par.MutateTo(6); },
+       [&] { p.par.Mutate(0.5f); },
+       [&] { p.par.SetIsLimited(true); },
+       [&] { p.par.SetIsUsed(true); },
+       [&] { p.par.SetIsPeriodic(false, 1); },
+       [&] { p.par.SetHumanMin(0); },
+       [&] { p.par.SetHumanMax(10); },
+       [&] { p.par.SetDerivStep(1e-4f); },
        [&] { p.par.SetLimitsRelative(-1, 1); },
    };
    for (size_t i = 0; i < sizeof(clickers) / sizeof(clickers[0]); ++i)
@@ -152,8 +156,8 @@ TEST(RefinablePar, HumanScaleAndRelativeSettings)
 TEST(RefinablePar, WorksWithoutClockAndRestraintCostIsZero)
 {
    REAL value = 0.5f;
-   RefinablePar par("Biso", &value, 0.1f, 5, gpRefParTypeQuilmore, REFPAR_DERIV_STEP_ABSOLUTE,
-                    true, true, true, false, 1, 1);
+   RefinablePar par("Biso", &value, 0.1f, 5, gpRefParTypeQuilmore, REFPAR_DERIV_STEP_ABSOLUTE, true,
+                    true, true, false, 1, 1);
    EXPECT_FALSE(par.HasClock());
    par.SetValue(10);
    par.SetIsFixed(false);
@@ -191,9 +195,9 @@ TEST(RefinablePar, PrintWritesOneLine)
    QuilmoreTest::CaptureStdout console;
    p.par.Print();
    const std::string text = console.text();
-   EXPECT_EQ(text.rfind("p : 0.5 Fixed:0 Periodic:0 Limited:1 Min:0 Max:1 Step:0.01,HasClock=1 at ",
-                        0),
-             0u)
+   EXPECT_EQ(
+       text.rfind("p : 0.5 Fixed:0 Periodic:0 Limited:1 Min:0 Max:1 Step:0.01,HasClock=1 at ", 0),
+       0u)
        << text;
    EXPECT_EQ(console.lines().size(), 1u);
 }

@@ -22,14 +22,16 @@ TEST(SgFormat, Fractions)
       const char* text;
    };
    const Case cases[] = {
-      {6, 12, false, "1/2"}, {-4, 12, false, "-1/3"}, {12, 12, false, "1"}, {0, 5, false, "0"},
-      {3, -12, false, "-1/4"}, {1, 2, true, ".5"}, {-1, 4, true, "-.25"}, {1, 3, true, ".333333"},
-      {5, 2, true, "2.5"}, {0, 7, true, "0"},
+       {6, 12, false, "1/2"}, {-4, 12, false, "-1/3"}, {12, 12, false, "1"},
+       {0, 5, false, "0"},    {3, -12, false, "-1/4"}, {1, 2, true, ".5"},
+       {-1, 4, true, "-.25"}, {1, 3, true, ".333333"}, {5, 2, true, "2.5"},
+       {0, 7, true, "0"},
    };
    for (const Case& c : cases)
    {
       char buffer[40];
-      EXPECT_STREQ(FormatFraction(c.n, c.d, c.decimal, buffer, sizeof(buffer)), c.text) << c.n << "/" << c.d;
+      EXPECT_STREQ(FormatFraction(c.n, c.d, c.decimal, buffer, sizeof(buffer)), c.text)
+          << c.n << "/" << c.d;
       EXPECT_STREQ(FormatFraction(c.n, c.d, c.decimal, nullptr, 0), c.text);
    }
 }
@@ -55,11 +57,13 @@ TEST(SgFormat, Operations)
    const int third[3] = {0, 0, 4};
    EXPECT_STREQ(RTMx2XYZ(threeFold, third, 1, 12, false, false, false, nullptr, 0), "-y,x-y,z+1/3");
    EXPECT_STREQ(RTMx2XYZ(threeFold, third, 1, 12, true, true, false, nullptr, 0), "-Y,X-Y,1/3+Z");
-   EXPECT_STREQ(RTMx2XYZ(threeFold, third, 1, 12, false, false, true, nullptr, 0), "-y,x-y,z+.333333");
+   EXPECT_STREQ(RTMx2XYZ(threeFold, third, 1, 12, false, false, true, nullptr, 0),
+                "-y,x-y,z+.333333");
    // A change-of-basis matrix in base 12: halves and a negative translation.
    const int halving[9] = {6, 6, 0, -6, 6, 0, 0, 0, 12};
    const int shift[3] = {-36, 0, 0};
-   EXPECT_STREQ(RTMx2XYZ(halving, shift, 12, 72, false, false, false, nullptr, 0), "1/2*x+1/2*y-1/2,-1/2*x+1/2*y,z");
+   EXPECT_STREQ(RTMx2XYZ(halving, shift, 12, 72, false, false, false, nullptr, 0),
+                "1/2*x+1/2*y-1/2,-1/2*x+1/2*y,z");
    const int zero[9] = {};
    const int none[3] = {};
    EXPECT_STREQ(RTMx2XYZ(zero, none, 1, 12, false, false, false, nullptr, 0), "0,0,0");
@@ -73,8 +77,9 @@ TEST(SgFormat, EveryOperationOfEverySettingReadsBack)
       for (const QuilmoreTest::FullOperation& op : QuilmoreTest::SpglibOperations(hallNumber))
       {
          char text[80];
-         ASSERT_NE(RTMx2XYZ(op.data(), op.data() + 9, 1, 12, hallNumber % 2 == 0, hallNumber % 3 == 0, false,
-                            text, sizeof(text)), nullptr);
+         ASSERT_NE(RTMx2XYZ(op.data(), op.data() + 9, 1, 12, hallNumber % 2 == 0,
+                            hallNumber % 3 == 0, false, text, sizeof(text)),
+                   nullptr);
          int read[12];
          ASSERT_GT(SgParseXYZ(text, 0, read, 1, 12), 0) << text;
          for (int i = 0; i < 12; i++)
@@ -92,11 +97,11 @@ TEST(SgOperationGeometry, IntrinsicAndLocationParts)
       int location[3];
    };
    const Case cases[] = {
-      {"6_1", {{1, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 2}}, {0, 0, 2}, {0, 0, 0}},
-      {"a-glide at z=1/8", {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {6, 0, 3}}, {6, 0, 0}, {0, 0, 3}},
-      {"2z at x=1/8 with screw", {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {3, 0, 6}}, {0, 0, 6}, {3, 0, 0}},
-      {"-1 at 1/4", {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {6, 6, 6}}, {0, 0, 0}, {6, 6, 6}},
-      {"4_1 along [1,0,0]", {{1, 0, 0, 0, 0, -1, 0, 1, 0}, {3, 0, 0}}, {3, 0, 0}, {0, 0, 0}},
+       {"6_1", {{1, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 2}}, {0, 0, 2}, {0, 0, 0}},
+       {"a-glide at z=1/8", {{1, 0, 0, 0, 1, 0, 0, 0, -1}, {6, 0, 3}}, {6, 0, 0}, {0, 0, 3}},
+       {"2z at x=1/8 with screw", {{-1, 0, 0, 0, -1, 0, 0, 0, 1}, {3, 0, 6}}, {0, 0, 6}, {3, 0, 0}},
+       {"-1 at 1/4", {{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {6, 6, 6}}, {0, 0, 0}, {6, 6, 6}},
+       {"4_1 along [1,0,0]", {{1, 0, 0, 0, 0, -1, 0, 1, 0}, {3, 0, 0}}, {3, 0, 0}, {0, 0, 0}},
    };
    for (const Case& c : cases)
    {

@@ -24,7 +24,7 @@ struct ParseCase
    const char* symbol;
    int flags;
    int expectedResult;
-   const char* expectedError;   // "" when the parse succeeds
+   const char* expectedError; // "" when the parse succeeds
 };
 
 class SgHallTest : public ::testing::Test
@@ -36,61 +36,64 @@ protected:
    static bool HasRotation(const SgOps& ops, const std::vector<int>& R)
    {
       for (int k = 0; k < ops.nSeitz; k++)
-         if (std::equal(R.begin(), R.end(), ops.Seitz[k].R))
-            return true;
+         if (std::equal(R.begin(), R.end(), ops.Seitz[k].R)) return true;
       return false;
    }
 };
 
 const ParseCase parseCases[] = {
-   {" P 1", SgHall_Strict, 0, ""},
-   {"-P 1", SgHall_Strict, 1, ""},
-   {" P 2y", SgHall_Strict, 1, ""},
-   {" C 2y", SgHall_Strict, 1, ""},
-   {"-P 2ac 2n", SgHall_Strict, 3, ""},
-   {" P 1 -1", SgHall_Strict, 1, ""},
-   {"p 2_2", SgHall_Strict, 2, ""},
-   {"P2y", SgHall_Strict, -2, "Error: Space expected after lattice type symbol"},
-   {"P2y", 0, 1, ""},
-   {" P", SgHall_Strict, -3, "Error: Matrix symbol expected"},
-   {" P", 0, 0, ""},
-   {" P (0 0 1)", SgHall_Strict, -4, "Error: Matrix symbol expected"},
-   {"", SgHall_Strict, -1, "Error: Lattice type not specified"},
-   {"-", SgHall_Strict, -2, "Error: Lattice type not specified"},
-   {"- P 1", SgHall_Strict, -2, "Error: Illegal symbol for centring type of cell"},
-   {"Q 1", SgHall_Strict, -1, "Error: Illegal symbol for centring type of cell"},
-   {"X 1", SgHall_Strict, -1, "Error: Illegal symbol for centring type of cell"},
-   {"P 22y", SgHall_Strict, -4, "Error: Improper screw translation"},
-   {"P 2x y", SgHall_Strict, -6, "Error: Expected a symbol for rotational order"},
-   {"P 1x", SgHall_Strict, -4, "Error: Inconsistent matrix symbol"},
-   {"P 3*x", SgHall_Strict, -5, "Error: Inconsistent matrix symbol"},
-   {"P 4'", SgHall_Strict, -4, "Error: Inconsistent matrix symbol"},
-   {"P 2*", SgHall_Strict, -4, "Error: Inconsistent matrix symbol"},
-   {"P 2xy", SgHall_Strict, -5, "Error: Multiple axis symbols"},
-   {"P 2'\"", SgHall_Strict, -5, "Error: Multiple axis symbols"},
-   {"P 21'", SgHall_Strict, -5, "Error: Screw translation for non-principal direction"},
-   {"P -", SgHall_Strict, -4, "Error: Incomplete matrix symbol"},
-   {"P - 2", SgHall_Strict, -4, "Error: Incomplete matrix symbol"},
-   {"P 5", SgHall_Strict, -3, "Error: Expected a symbol for rotational order"},
-   {"P 2y)", SgHall_Strict, -5, "Error: Malformed matrix symbol"},
-   {"P 2y(0 0 1)", SgHall_Strict, -5, "Error: Space expected before change-of-basis operator"},
-   {"P 2y(0 0 1)", 0, 1, ""},
-   {"P 2 2 2 2", SgHall_Strict, -8, "Error: Need explicit axis symbol"},
-   {"P 2y (1/2 0 0)", SgHall_Strict, -11, "Error: Malformed change-of-basis operator"},
-   {"P 2y (0 0 4", SgHall_Strict, -12, "Error: Closing parenthesis expected after change-of-basis operator"},
-   {"P 2y (0 0 4 5)", SgHall_Strict, -13, "Error: Closing parenthesis expected after change-of-basis operator"},
-   {"P 2y (x,x,z)", SgHall_Strict, -12, "Error: Change-of-basis operator is not invertible"},
-   {"P 2y (0 0 4x)", SgHall_Strict, -9, "Error: Malformed change-of-basis operator"},
-   {"P 2y (0 0 0) x", SgHall_Strict, -14, "Error: Unexpected extra character"},
-   {"P 2y (0, 0,0)", SgHall_Strict, 1, ""},
-   {"P 4 (x/2,y,z)", SgHall_Strict, -13, "Error: Change-of-basis -> out of rotation-base-factor range"},
-   {"P 4 (x+10*y,y,z)", SgHall_Strict, -16, "Error: Change-of-basis -> out of rotation-base-factor range"},
-   // Found by fuzzing: huge operators once overflowed the integer arithmetic.
-   {"P 2y (x,y,z*18*3*3*2* 7*2* 2*3*3*2*74)", SgHall_Strict, -38,
-    "Error: Change-of-basis operator is not invertible"},
-   {"P 6 (0 066666666 4)", SgHall_Strict, 1, ""},
-   {"P 3 (x/2*3*3*2* 7*2* 2*3*3*2*22* 7*27*2* 2,y,z)", SgHall_Strict, -47,
-    "Error: Change-of-basis operator is not invertible"},
+    {" P 1", SgHall_Strict, 0, ""},
+    {"-P 1", SgHall_Strict, 1, ""},
+    {" P 2y", SgHall_Strict, 1, ""},
+    {" C 2y", SgHall_Strict, 1, ""},
+    {"-P 2ac 2n", SgHall_Strict, 3, ""},
+    {" P 1 -1", SgHall_Strict, 1, ""},
+    {"p 2_2", SgHall_Strict, 2, ""},
+    {"P2y", SgHall_Strict, -2, "Error: Space expected after lattice type symbol"},
+    {"P2y", 0, 1, ""},
+    {" P", SgHall_Strict, -3, "Error: Matrix symbol expected"},
+    {" P", 0, 0, ""},
+    {" P (0 0 1)", SgHall_Strict, -4, "Error: Matrix symbol expected"},
+    {"", SgHall_Strict, -1, "Error: Lattice type not specified"},
+    {"-", SgHall_Strict, -2, "Error: Lattice type not specified"},
+    {"- P 1", SgHall_Strict, -2, "Error: Illegal symbol for centring type of cell"},
+    {"Q 1", SgHall_Strict, -1, "Error: Illegal symbol for centring type of cell"},
+    {"X 1", SgHall_Strict, -1, "Error: Illegal symbol for centring type of cell"},
+    {"P 22y", SgHall_Strict, -4, "Error: Improper screw translation"},
+    {"P 2x y", SgHall_Strict, -6, "Error: Expected a symbol for rotational order"},
+    {"P 1x", SgHall_Strict, -4, "Error: Inconsistent matrix symbol"},
+    {"P 3*x", SgHall_Strict, -5, "Error: Inconsistent matrix symbol"},
+    {"P 4'", SgHall_Strict, -4, "Error: Inconsistent matrix symbol"},
+    {"P 2*", SgHall_Strict, -4, "Error: Inconsistent matrix symbol"},
+    {"P 2xy", SgHall_Strict, -5, "Error: Multiple axis symbols"},
+    {"P 2'\"", SgHall_Strict, -5, "Error: Multiple axis symbols"},
+    {"P 21'", SgHall_Strict, -5, "Error: Screw translation for non-principal direction"},
+    {"P -", SgHall_Strict, -4, "Error: Incomplete matrix symbol"},
+    {"P - 2", SgHall_Strict, -4, "Error: Incomplete matrix symbol"},
+    {"P 5", SgHall_Strict, -3, "Error: Expected a symbol for rotational order"},
+    {"P 2y)", SgHall_Strict, -5, "Error: Malformed matrix symbol"},
+    {"P 2y(0 0 1)", SgHall_Strict, -5, "Error: Space expected before change-of-basis operator"},
+    {"P 2y(0 0 1)", 0, 1, ""},
+    {"P 2 2 2 2", SgHall_Strict, -8, "Error: Need explicit axis symbol"},
+    {"P 2y (1/2 0 0)", SgHall_Strict, -11, "Error: Malformed change-of-basis operator"},
+    {"P 2y (0 0 4", SgHall_Strict, -12,
+     "Error: Closing parenthesis expected after change-of-basis operator"},
+    {"P 2y (0 0 4 5)", SgHall_Strict, -13,
+     "Error: Closing parenthesis expected after change-of-basis operator"},
+    {"P 2y (x,x,z)", SgHall_Strict, -12, "Error: Change-of-basis operator is not invertible"},
+    {"P 2y (0 0 4x)", SgHall_Strict, -9, "Error: Malformed change-of-basis operator"},
+    {"P 2y (0 0 0) x", SgHall_Strict, -14, "Error: Unexpected extra character"},
+    {"P 2y (0, 0,0)", SgHall_Strict, 1, ""},
+    {"P 4 (x/2,y,z)", SgHall_Strict, -13,
+     "Error: Change-of-basis -> out of rotation-base-factor range"},
+    {"P 4 (x+10*y,y,z)", SgHall_Strict, -16,
+     "Error: Change-of-basis -> out of rotation-base-factor range"},
+    // Found by fuzzing: huge operators once overflowed the integer arithmetic.
+    {"P 2y (x,y,z*18*3*3*2* 7*2* 2*3*3*2*74)", SgHall_Strict, -38,
+     "Error: Change-of-basis operator is not invertible"},
+    {"P 6 (0 066666666 4)", SgHall_Strict, 1, ""},
+    {"P 3 (x/2*3*3*2* 7*2* 2*3*3*2*22* 7*27*2* 2,y,z)", SgHall_Strict, -47,
+     "Error: Change-of-basis operator is not invertible"},
 };
 } // namespace
 
@@ -201,8 +204,8 @@ TEST_F(SgHallTest, OriginShiftTransformsTheGroup)
       bool found = false;
       for (const FullOperation& original : ExpandSgOps(unshifted))
          if (std::equal(op.begin(), op.begin() + 9, original.begin()))
-            found = original[9] == op[9] && original[10] == op[10]
-                    && ReducedTwelfths(original[11] + 4 - rz * 4) == op[11];
+            found = original[9] == op[9] && original[10] == op[10] &&
+                    ReducedTwelfths(original[11] + 4 - rz * 4) == op[11];
       EXPECT_TRUE(found);
    }
 }
@@ -213,7 +216,8 @@ TEST_F(SgHallTest, OperatorFormOfAnOriginShift)
    // about y, moved by s, gains (I - R).s = (0, 0, 1/2).
    const SgOps shifted = ParsedHall("P 2y (x,y,z+1/4)");
    ASSERT_EQ(shifted.nSeitz, 2);
-   EXPECT_TRUE(shifted.Seitz[1].T[0] == 0 && shifted.Seitz[1].T[1] == 0 && shifted.Seitz[1].T[2] == 6);
+   EXPECT_TRUE(shifted.Seitz[1].T[0] == 0 && shifted.Seitz[1].T[1] == 0 &&
+               shifted.Seitz[1].T[2] == 6);
    EXPECT_EQ(SgOpsCompare(shifted, ParsedHall("P 2y (0 0 3)")), 0);
 }
 
@@ -233,7 +237,7 @@ TEST_F(SgHallTest, FailedChangeOfBasisLeavesTheRecord)
    // A translation that leaves the twelfths fails as well.
    SgClearError();
    SgChangeOfBasisIdentity(cb);
-   cb.CBMx[11] = 1;   // 1/72 along z
+   cb.CBMx[11] = 1; // 1/72 along z
    ASSERT_TRUE(SgChangeOfBasisInvert(cb));
    EXPECT_EQ(SgOpsChangeBasis(ops, cb), -1);
    EXPECT_EQ(SgOpsCompare(ops, before), 0);
@@ -248,8 +252,8 @@ TEST_F(SgHallTest, ChangeOfBasisWithCentringAndInversion)
    // The inversion at the origin moved by the shift s goes to 2s.
    const SgOps shiftedInversion = ParsedHall("-P 1 (1 2 3)");
    EXPECT_EQ(shiftedInversion.centricCode, 2);
-   EXPECT_TRUE(shiftedInversion.inversionT[0] == 2 && shiftedInversion.inversionT[1] == 4
-               && shiftedInversion.inversionT[2] == 6);
+   EXPECT_TRUE(shiftedInversion.inversionT[0] == 2 && shiftedInversion.inversionT[1] == 4 &&
+               shiftedInversion.inversionT[2] == 6);
 }
 
 TEST_F(SgHallTest, MatrixSymbolsOnlyAndExpandOff)
@@ -295,26 +299,26 @@ struct XYZCase
    const char* text;
    int terminator;
    int expectedResult;
-   int rtmx[12];   // rotation base 12, translation base 72
+   int rtmx[12]; // rotation base 12, translation base 72
 };
 
 const XYZCase xyzCases[] = {
-   {"x,y,z+1/4", 0, 9, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 18}},
-   {"-y,x-y,z", 0, 8, {0, -12, 0, 12, -12, 0, 0, 0, 12, 0, 0, 0}},
-   {"X+1/2, Y, Z", 0, 11, {12, 0, 0, 0, 12, 0, 0, 0, 12, 36, 0, 0}},
-   {"x/2,2y,z*3", 0, 10, {6, 0, 0, 0, 24, 0, 0, 0, 36, 0, 0, 0}},
-   {"1/2x;y;-z+0.25", 0, 14, {6, 0, 0, 0, 12, 0, 0, 0, -12, 0, 0, 18}},
-   {"x,y,z)", ')', 6, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0}},
-   {"x,y,0/0+z", 0, 9, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0}},
-   {"x_,_y,z", 0, 7, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0}},
-   {"x,y", 0, -4, {}},
-   {"x,y,z,x", 0, -6, {}},
-   {"x,y,q", 0, -5, {}},
-   {"x,y,1/0", 0, -7, {}},
-   {"x,y,z+1/5", 0, -10, {}},
-   {"x,,z", 0, -3, {}},
-   {"xy,y,z", 0, -2, {}},
-   {"x,y,z-", 0, -7, {}},
+    {"x,y,z+1/4", 0, 9, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 18}},
+    {"-y,x-y,z", 0, 8, {0, -12, 0, 12, -12, 0, 0, 0, 12, 0, 0, 0}},
+    {"X+1/2, Y, Z", 0, 11, {12, 0, 0, 0, 12, 0, 0, 0, 12, 36, 0, 0}},
+    {"x/2,2y,z*3", 0, 10, {6, 0, 0, 0, 24, 0, 0, 0, 36, 0, 0, 0}},
+    {"1/2x;y;-z+0.25", 0, 14, {6, 0, 0, 0, 12, 0, 0, 0, -12, 0, 0, 18}},
+    {"x,y,z)", ')', 6, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0}},
+    {"x,y,0/0+z", 0, 9, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0}},
+    {"x_,_y,z", 0, 7, {12, 0, 0, 0, 12, 0, 0, 0, 12, 0, 0, 0}},
+    {"x,y", 0, -4, {}},
+    {"x,y,z,x", 0, -6, {}},
+    {"x,y,q", 0, -5, {}},
+    {"x,y,1/0", 0, -7, {}},
+    {"x,y,z+1/5", 0, -10, {}},
+    {"x,,z", 0, -3, {}},
+    {"xy,y,z", 0, -2, {}},
+    {"x,y,z-", 0, -7, {}},
 };
 } // namespace
 
@@ -324,8 +328,7 @@ TEST(SgParseXYZ, RowsTermsAndErrors)
    {
       int rtmx[12] = {};
       EXPECT_EQ(SgParseXYZ(c.text, c.terminator, rtmx, 12, 72), c.expectedResult) << c.text;
-      if (c.expectedResult < 0)
-         continue;
+      if (c.expectedResult < 0) continue;
       for (int i = 0; i < 12; i++)
          EXPECT_EQ(rtmx[i], c.rtmx[i]) << c.text << " entry " << i;
    }
@@ -344,7 +347,8 @@ TEST(SgCentring, TableAndLookup)
 TEST_F(SgHallTest, PrimitiveCellOfEveryCentring)
 {
    // Every centring letter, and a lattice that no letter names.
-   for (const char* hall : {" P 1", " A 1", " B 1", " C 1", " I 1", " R 1", " H 1", " F 1", " P 1 (x/2,y/3,z)"})
+   for (const char* hall :
+        {" P 1", " A 1", " B 1", " C 1", " I 1", " R 1", " H 1", " F 1", " P 1 (x/2,y/3,z)"})
    {
       SgOps ops;
       SgOpsClear(ops);

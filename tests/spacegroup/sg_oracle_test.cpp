@@ -91,8 +91,7 @@ TEST(SgOracle, TableHallSymbolsBuildTheSpglibGroups)
    for (const SgSymbolRow* row = gSgSymbolTable; row->number != 0; row++)
       for (const char* hall : row->hall)
       {
-         if (!hall)
-            continue;
+         if (!hall) continue;
          hallNumber++;
          ASSERT_LE(hallNumber, nbHallNumbers);
          ASSERT_EQ(spg_get_spacegroup_type(hallNumber).number, row->number) << hall;

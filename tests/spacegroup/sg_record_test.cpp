@@ -45,8 +45,7 @@ SgOps ClearedRecord()
 bool HasTranslation(const SgOps& ops, int t0, int t1, int t2)
 {
    for (int i = 0; i < ops.nLTr; i++)
-      if (ops.LTr[i][0] == t0 && ops.LTr[i][1] == t1 && ops.LTr[i][2] == t2)
-         return true;
+      if (ops.LTr[i][0] == t0 && ops.LTr[i][1] == t1 && ops.LTr[i][2] == t2) return true;
    return false;
 }
 
@@ -85,9 +84,9 @@ TEST_F(SgRecordTest, LatticeTranslationsAreReducedIntoTwelfths)
       int reduced[3];
    };
    const Case cases[] = {
-      {{12, 0, 0}, 0, {0, 0, 0}},
-      {{-12, 6, 24}, 1, {0, 6, 0}},
-      {{-6, -18, 30}, 1, {6, 6, 6}},
+       {{12, 0, 0}, 0, {0, 0, 0}},
+       {{-12, 6, 24}, 1, {0, 6, 0}},
+       {{-6, -18, 30}, 1, {6, 6, 6}},
    };
    for (const Case& c : cases)
    {
@@ -192,7 +191,7 @@ TEST_F(SgRecordTest, TranslationTableOverflowFails)
    SgOps ops = ClearedRecord();
    const int smallest[3] = {1, 1, 1};
    const int alongX[3] = {1, 0, 0};
-   EXPECT_EQ(SgOpsExpandLTr(ops, smallest), 0);  // 12 entries
+   EXPECT_EQ(SgOpsExpandLTr(ops, smallest), 0); // 12 entries
    EXPECT_EQ(ops.nLTr, 12);
    EXPECT_EQ(SgOpsExpandLTr(ops, alongX), -1);
    EXPECT_EQ(SgErrorText(), "Internal Error: SgOps_mLTr too small");
@@ -274,20 +273,21 @@ TEST_F(SgRecordTest, ErrorTextIsNeverTornBetweenThreads)
    const std::string textA(200, 'a');
    const std::string textB(300, 'b');
    std::atomic<bool> stop(false);
-   std::thread writer([&]() {
-      for (int i = 0; i < 20000; i++)
-      {
-         SgClearError();
-         SgSetError(i % 2 ? textA.c_str() : textB.c_str());
-      }
-      stop = true;
-   });
+   std::thread writer(
+       [&]()
+       {
+          for (int i = 0; i < 20000; i++)
+          {
+             SgClearError();
+             SgSetError(i % 2 ? textA.c_str() : textB.c_str());
+          }
+          stop = true;
+       });
    int nbTorn = 0;
    while (!stop)
    {
       const std::string read = SgErrorText();
-      if (!read.empty() && read != textA && read != textB)
-         nbTorn++;
+      if (!read.empty() && read != textA && read != textB) nbTorn++;
    }
    writer.join();
    EXPECT_EQ(nbTorn, 0);
@@ -400,10 +400,10 @@ TEST(SgMath, TransposeAndDiagonalise)
       int rank;
    };
    const Case cases[] = {
-      {{2, 4, 4, -6, 6, 12, 10, -4, -16}, 3},
-      {{0, 1, 0, 1, 0, 0, 0, 0, 1}, 3},
-      {{1, 1, 0, 1, 1, 0, 0, 0, 0}, 1},
-      {{3, 5, 7, 11, 13, 17, 19, 23, 29}, 3},
+       {{2, 4, 4, -6, 6, 12, 10, -4, -16}, 3},
+       {{0, 1, 0, 1, 0, 0, 0, 0, 1}, 3},
+       {{1, 1, 0, 1, 1, 0, 0, 0, 0}, 1},
+       {{3, 5, 7, 11, 13, 17, 19, 23, 29}, 3},
    };
    for (const Case& c : cases)
    {

@@ -43,7 +43,8 @@ SgOps Tidied(SgOps ops)
 
 // The record moved by cb and tidied equals the tidy reference setting of
 // the number.
-::testing::AssertionResult MapsOntoReference(const SgOps& ops, const SgChangeOfBasis& cb, int number)
+::testing::AssertionResult MapsOntoReference(const SgOps& ops, const SgChangeOfBasis& cb,
+                                             int number)
 {
    SgOps moved = ops;
    if (SgOpsChangeBasis(moved, cb) != 0)
@@ -55,7 +56,8 @@ SgOps Tidied(SgOps ops)
 }
 
 // The written symbol parses to the record's group.
-::testing::AssertionResult WrittenSymbolReadsBack(const SgOps& ops, int number, const SgChangeOfBasis& cb)
+::testing::AssertionResult WrittenSymbolReadsBack(const SgOps& ops, int number,
+                                                  const SgChangeOfBasis& cb)
 {
    char text[128];
    if (!SgBuildHallSymbol(number, cb, text, sizeof(text)))
@@ -80,16 +82,16 @@ struct AxesCase
 TEST_F(SgSettingTest, PrincipalAndSecondaryAxes)
 {
    const AxesCase cases[] = {
-      {" P 1", 1, {0, 0, 0}, 0},
-      {" P 2y", 2, {0, 1, 0}, 0},
-      {" P 2 2", 2, {0, 0, 0}, 3},
-      {" P 4 2", 4, {0, 0, 1}, 4},     // 2-folds along a, b and the diagonals
-      {" P 3 2", 3, {0, 0, 1}, 3},     // 2-folds along a-b, a+2b, 2a+b
-      {"-P 6 2", 6, {0, 0, 1}, 6},
-      {" P 4x", 4, {1, 0, 0}, 0},
-      {" P 2 2 3", 3, {1, 1, 1}, 3},   // the 2-folds span the cubic cell
-      {"-F 4 2 3", 3, {1, 1, 1}, 3},   // the 4-folds do
-      {" P 3*", 3, {1, 1, 1}, 0},
+       {" P 1", 1, {0, 0, 0}, 0},
+       {" P 2y", 2, {0, 1, 0}, 0},
+       {" P 2 2", 2, {0, 0, 0}, 3},
+       {" P 4 2", 4, {0, 0, 1}, 4}, // 2-folds along a, b and the diagonals
+       {" P 3 2", 3, {0, 0, 1}, 3}, // 2-folds along a-b, a+2b, 2a+b
+       {"-P 6 2", 6, {0, 0, 1}, 6},
+       {" P 4x", 4, {1, 0, 0}, 0},
+       {" P 2 2 3", 3, {1, 1, 1}, 3}, // the 2-folds span the cubic cell
+       {"-F 4 2 3", 3, {1, 1, 1}, 3}, // the 4-folds do
+       {" P 3*", 3, {1, 1, 1}, 0},
    };
    for (const AxesCase& c : cases)
    {
@@ -97,7 +99,8 @@ TEST_F(SgSettingTest, PrincipalAndSecondaryAxes)
       ASSERT_EQ(SgLocateAxes(ParsedHall(c.hall), axes), 0) << c.hall;
       EXPECT_EQ(axes.principalOrder, c.principalOrder) << c.hall;
       EXPECT_TRUE(std::memcmp(axes.principal, c.principal, sizeof(c.principal)) == 0)
-         << c.hall << ": " << axes.principal[0] << " " << axes.principal[1] << " " << axes.principal[2];
+          << c.hall << ": " << axes.principal[0] << " " << axes.principal[1] << " "
+          << axes.principal[2];
       EXPECT_EQ(axes.nSecondary, c.nSecondary) << c.hall;
    }
    SgAxes axes;
@@ -117,11 +120,20 @@ TEST_F(SgSettingTest, OrientationVariants)
       const char* variant;
    };
    const Case cases[] = {
-      {" P 3 2", "312"},     {" P 3 2\"", "321"},  {" P 3 -2\"", "3m1"}, {" P 3 -2", "31m"},
-      {"-P 3 2", "-31m"},    {"-P 3 2\"", "-3m1"}, {" P -6 2", "-6m2"},  {" P -6 -2", "-62m"},
-      {" P -4 2", "-42m"},   {" P -4 -2", "-4m2"}, {" P 4 2", "422"},    {"-P 2ybc", "2/m"},
-      // The unique axis along a: no orientation can be read.
-      {" P -4x 2y", "-4m2"},
+       {" P 3 2", "312"},
+       {" P 3 2\"", "321"},
+       {" P 3 -2\"", "3m1"},
+       {" P 3 -2", "31m"},
+       {"-P 3 2", "-31m"},
+       {"-P 3 2\"", "-3m1"},
+       {" P -6 2", "-6m2"},
+       {" P -6 -2", "-62m"},
+       {" P -4 2", "-42m"},
+       {" P -4 -2", "-4m2"},
+       {" P 4 2", "422"},
+       {"-P 2ybc", "2/m"},
+       // The unique axis along a: no orientation can be read.
+       {" P -4x 2y", "-4m2"},
    };
    for (const Case& c : cases)
       EXPECT_STREQ(SgPointGroupSymbol(SgRefinePointGroup(ParsedHall(c.hall))), c.variant) << c.hall;
@@ -139,8 +151,9 @@ TEST_F(SgSettingTest, VariantOfEveryReferenceSetting)
       // The table names only the class for the rhombohedral groups; in
       // their hexagonal cell the secondary axes lie along a.
       if (published == SgPointGroupClass(published) && published != refined)
-         EXPECT_TRUE(number == 155 || number == 160 || number == 161 || number == 166 || number == 167)
-            << number << ": " << SgPointGroupSymbol(refined);
+         EXPECT_TRUE(number == 155 || number == 160 || number == 161 || number == 166 ||
+                     number == 167)
+             << number << ": " << SgPointGroupSymbol(refined);
       else
          EXPECT_EQ(refined, published) << number << ": " << SgPointGroupSymbol(refined);
    }
@@ -224,7 +237,8 @@ SgChangeOfBasis RandomChangeOfBasis(std::mt19937& random)
 
 std::string OperatorText(const SgChangeOfBasis& cb)
 {
-   const char* text = RTMx2XYZ(cb.CBMx, cb.CBMx + 9, SgCRBF, SgCTBF, false, false, false, nullptr, 0);
+   const char* text =
+       RTMx2XYZ(cb.CBMx, cb.CBMx + 9, SgCRBF, SgCTBF, false, false, false, nullptr, 0);
    return text ? text : "?";
 }
 
@@ -245,8 +259,7 @@ TEST_F(SgSettingTest, RecordsInOtherCellsAndOriginsFindTheirNumber)
          }
          SgChangeOfBasis cb;
          const int number = SgSpaceGroupType(ops, &cb);
-         ASSERT_EQ(number, row->number) << row->hall[i] << " moved by "
-                                        << OperatorText(moving);
+         ASSERT_EQ(number, row->number) << row->hall[i] << " moved by " << OperatorText(moving);
          EXPECT_TRUE(MapsOntoReference(ops, cb, number)) << row->hall[i];
          EXPECT_TRUE(WrittenSymbolReadsBack(ops, number, cb)) << row->hall[i];
       }

@@ -33,23 +33,23 @@ struct RotationCase
 };
 
 const RotationCase rotationCases[] = {
-   {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1, {0, 0, 0}, 0},
-   {"inversion", {-1, 0, 0, 0, -1, 0, 0, 0, -1}, -1, {0, 0, 0}, 0},
-   {"2z", {-1, 0, 0, 0, -1, 0, 0, 0, 1}, 2, {0, 0, 1}, 0},
-   {"-2z", {1, 0, 0, 0, 1, 0, 0, 0, -1}, -2, {0, 0, 1}, 0},
-   {"2 along [1,-1,0]", {0, -1, 0, -1, 0, 0, 0, 0, -1}, 2, {-1, 1, 0}, 0},
-   {"3*", {0, 0, 1, 1, 0, 0, 0, 1, 0}, 3, {1, 1, 1}, 1},
-   {"3* inverse", {0, 1, 0, 0, 0, 1, 1, 0, 0}, 3, {1, 1, 1}, -1},
-   {"3z", {0, -1, 0, 1, -1, 0, 0, 0, 1}, 3, {0, 0, 1}, 1},
-   {"-3z", {0, 1, 0, -1, 1, 0, 0, 0, -1}, -3, {0, 0, 1}, 1},
-   {"4z", {0, -1, 0, 1, 0, 0, 0, 0, 1}, 4, {0, 0, 1}, 1},
-   {"4z inverse", {0, 1, 0, -1, 0, 0, 0, 0, 1}, 4, {0, 0, 1}, -1},
-   {"-4z", {0, 1, 0, -1, 0, 0, 0, 0, -1}, -4, {0, 0, 1}, 1},
-   {"4x", {1, 0, 0, 0, 0, -1, 0, 1, 0}, 4, {1, 0, 0}, 1},
-   {"6z", {1, -1, 0, 1, 0, 0, 0, 0, 1}, 6, {0, 0, 1}, 1},
-   {"-6z", {-1, 1, 0, -1, 0, 0, 0, 0, -1}, -6, {0, 0, 1}, 1},
-   {"determinant 2", {2, 0, 0, 0, 1, 0, 0, 0, 1}, 0, {0, 0, 0}, 0},
-   {"trace 4", {1, 1, 0, 0, 1, 0, 1, 1, 2}, 0, {0, 0, 0}, 0},
+    {"identity", {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1, {0, 0, 0}, 0},
+    {"inversion", {-1, 0, 0, 0, -1, 0, 0, 0, -1}, -1, {0, 0, 0}, 0},
+    {"2z", {-1, 0, 0, 0, -1, 0, 0, 0, 1}, 2, {0, 0, 1}, 0},
+    {"-2z", {1, 0, 0, 0, 1, 0, 0, 0, -1}, -2, {0, 0, 1}, 0},
+    {"2 along [1,-1,0]", {0, -1, 0, -1, 0, 0, 0, 0, -1}, 2, {-1, 1, 0}, 0},
+    {"3*", {0, 0, 1, 1, 0, 0, 0, 1, 0}, 3, {1, 1, 1}, 1},
+    {"3* inverse", {0, 1, 0, 0, 0, 1, 1, 0, 0}, 3, {1, 1, 1}, -1},
+    {"3z", {0, -1, 0, 1, -1, 0, 0, 0, 1}, 3, {0, 0, 1}, 1},
+    {"-3z", {0, 1, 0, -1, 1, 0, 0, 0, -1}, -3, {0, 0, 1}, 1},
+    {"4z", {0, -1, 0, 1, 0, 0, 0, 0, 1}, 4, {0, 0, 1}, 1},
+    {"4z inverse", {0, 1, 0, -1, 0, 0, 0, 0, 1}, 4, {0, 0, 1}, -1},
+    {"-4z", {0, 1, 0, -1, 0, 0, 0, 0, -1}, -4, {0, 0, 1}, 1},
+    {"4x", {1, 0, 0, 0, 0, -1, 0, 1, 0}, 4, {1, 0, 0}, 1},
+    {"6z", {1, -1, 0, 1, 0, 0, 0, 0, 1}, 6, {0, 0, 1}, 1},
+    {"-6z", {-1, 1, 0, -1, 0, 0, 0, 0, -1}, -6, {0, 0, 1}, 1},
+    {"determinant 2", {2, 0, 0, 0, 1, 0, 0, 0, 1}, 0, {0, 0, 0}, 0},
+    {"trace 4", {1, 1, 0, 0, 1, 0, 1, 1, 2}, 0, {0, 0, 0}, 0},
 };
 } // namespace
 
@@ -62,8 +62,9 @@ TEST_F(SgTypeTest, RotationTypeAxisAndSense)
       std::memset(&info, 0x7f, sizeof(info));
       EXPECT_EQ(SgRotationInfo(c.R, &info), c.type) << c.name;
       EXPECT_EQ(info.type, c.type) << c.name;
-      EXPECT_TRUE(info.axis[0] == c.axis[0] && info.axis[1] == c.axis[1] && info.axis[2] == c.axis[2])
-         << c.name << ": " << info.axis[0] << " " << info.axis[1] << " " << info.axis[2];
+      EXPECT_TRUE(info.axis[0] == c.axis[0] && info.axis[1] == c.axis[1] &&
+                  info.axis[2] == c.axis[2])
+          << c.name << ": " << info.axis[0] << " " << info.axis[1] << " " << info.axis[2];
       EXPECT_EQ(info.sense, c.sense) << c.name;
       EXPECT_EQ(SgRotationInfo(c.R, nullptr), c.type) << c.name;
    }
@@ -86,12 +87,11 @@ TEST_F(SgTypeTest, VectorOrder)
       int expectedSign;
    };
    const Case cases[] = {
-      {{6, 0, 0}, {6, 6, 0}, -1},  // more zeros first
-      {{6, 0, 0}, {0, 6, 0}, -1},  // nonzero where the other is zero
-      {{3, 0, 0}, {-6, 0, 0}, -1}, // smaller absolute value
-      {{3, 0, 0}, {-3, 0, 0}, -1}, // larger value
-      {{0, 6, 0}, {6, 0, 0}, 1},
-      {{1, 2, 3}, {1, 2, 3}, 0},
+       {{6, 0, 0}, {6, 6, 0}, -1},  // more zeros first
+       {{6, 0, 0}, {0, 6, 0}, -1},  // nonzero where the other is zero
+       {{3, 0, 0}, {-6, 0, 0}, -1}, // smaller absolute value
+       {{3, 0, 0}, {-3, 0, 0}, -1}, // larger value
+       {{0, 6, 0}, {6, 0, 0}, 1},   {{1, 2, 3}, {1, 2, 3}, 0},
    };
    for (const Case& c : cases)
    {
@@ -112,8 +112,8 @@ TEST_F(SgTypeTest, TidyPicksTheBestTranslation)
    EXPECT_TRUE(ops.Seitz[1].T[0] == 6 && ops.Seitz[1].T[1] == 0 && ops.Seitz[1].T[2] == 0);
    // Entries beyond the counts take fixed values.
    for (int k = ops.nSeitz; k < SgOps_mSeitz; k++)
-      EXPECT_TRUE(ops.Seitz[k].R[0] == -1 && ops.Seitz[k].R[4] == -1 && ops.Seitz[k].R[8] == -1
-                  && ops.Seitz[k].R[1] == 0 && ops.Seitz[k].T[0] == 0);
+      EXPECT_TRUE(ops.Seitz[k].R[0] == -1 && ops.Seitz[k].R[4] == -1 && ops.Seitz[k].R[8] == -1 &&
+                  ops.Seitz[k].R[1] == 0 && ops.Seitz[k].T[0] == 0);
 }
 
 TEST_F(SgTypeTest, TidyMakesImproperOperationsProper)
@@ -152,12 +152,14 @@ TEST_F(SgTypeTest, PointGroupClassification)
       const char* pointGroup;
    };
    const Case cases[] = {
-      {" P 4 -2", "4mm"}, {" P 3 2", "32"}, {" I 2 2 3", "23"}, {"-P 1", "-1"}, {" P 1", "1"},
-      {" P -4 2", "-4m2"}, {" P -4 -2", "-4m2"}, {" P -6 2", "-6m2"}, {"-P 3 2\"", "-3m"},
-      {" P 6 2", "622"}, {" F 4d 2 3 -1d", "m-3m"}, {" P 4 2 3", "432"}, {" P -4 2 3", "-43m"},
+       {" P 4 -2", "4mm"},    {" P 3 2", "32"},    {" I 2 2 3", "23"},        {"-P 1", "-1"},
+       {" P 1", "1"},         {" P -4 2", "-4m2"}, {" P -4 -2", "-4m2"},      {" P -6 2", "-6m2"},
+       {"-P 3 2\"", "-3m"},   {" P 6 2", "622"},   {" F 4d 2 3 -1d", "m-3m"}, {" P 4 2 3", "432"},
+       {" P -4 2 3", "-43m"},
    };
    for (const Case& c : cases)
-      EXPECT_STREQ(SgPointGroupSymbol(SgPointGroup(QuilmoreTest::ParsedHall(c.hall))), c.pointGroup) << c.hall;
+      EXPECT_STREQ(SgPointGroupSymbol(SgPointGroup(QuilmoreTest::ParsedHall(c.hall))), c.pointGroup)
+          << c.hall;
 }
 
 TEST_F(SgTypeTest, PointGroupOfEveryNumber)
@@ -170,16 +172,18 @@ TEST_F(SgTypeTest, PointGroupOfEveryNumber)
       const char* pointGroup;
    };
    const Range ranges[] = {
-      {1, 1, "1"}, {2, 2, "-1"}, {3, 5, "2"}, {6, 9, "m"}, {10, 15, "2/m"}, {16, 24, "222"},
-      {25, 46, "mm2"}, {47, 74, "mmm"}, {75, 80, "4"}, {81, 82, "-4"}, {83, 88, "4/m"},
-      {89, 98, "422"}, {99, 110, "4mm"}, {111, 114, "-42m"}, {115, 120, "-4m2"}, {121, 122, "-42m"},
-      {123, 142, "4/mmm"}, {143, 146, "3"}, {147, 148, "-3"}, {149, 149, "312"}, {150, 150, "321"},
-      {151, 151, "312"}, {152, 152, "321"}, {153, 153, "312"}, {154, 154, "321"}, {155, 155, "32"},
-      {156, 156, "3m1"}, {157, 157, "31m"}, {158, 158, "3m1"}, {159, 159, "31m"}, {160, 161, "3m"},
-      {162, 163, "-31m"}, {164, 165, "-3m1"}, {166, 167, "-3m"}, {168, 173, "6"}, {174, 174, "-6"},
-      {175, 176, "6/m"}, {177, 182, "622"}, {183, 186, "6mm"}, {187, 188, "-6m2"},
-      {189, 190, "-62m"}, {191, 194, "6/mmm"}, {195, 199, "23"}, {200, 206, "m-3"},
-      {207, 214, "432"}, {215, 220, "-43m"}, {221, 230, "m-3m"},
+       {1, 1, "1"},         {2, 2, "-1"},        {3, 5, "2"},        {6, 9, "m"},
+       {10, 15, "2/m"},     {16, 24, "222"},     {25, 46, "mm2"},    {47, 74, "mmm"},
+       {75, 80, "4"},       {81, 82, "-4"},      {83, 88, "4/m"},    {89, 98, "422"},
+       {99, 110, "4mm"},    {111, 114, "-42m"},  {115, 120, "-4m2"}, {121, 122, "-42m"},
+       {123, 142, "4/mmm"}, {143, 146, "3"},     {147, 148, "-3"},   {149, 149, "312"},
+       {150, 150, "321"},   {151, 151, "312"},   {152, 152, "321"},  {153, 153, "312"},
+       {154, 154, "321"},   {155, 155, "32"},    {156, 156, "3m1"},  {157, 157, "31m"},
+       {158, 158, "3m1"},   {159, 159, "31m"},   {160, 161, "3m"},   {162, 163, "-31m"},
+       {164, 165, "-3m1"},  {166, 167, "-3m"},   {168, 173, "6"},    {174, 174, "-6"},
+       {175, 176, "6/m"},   {177, 182, "622"},   {183, 186, "6mm"},  {187, 188, "-6m2"},
+       {189, 190, "-62m"},  {191, 194, "6/mmm"}, {195, 199, "23"},   {200, 206, "m-3"},
+       {207, 214, "432"},   {215, 220, "-43m"},  {221, 230, "m-3m"},
    };
    int nbChecked = 0;
    for (const Range& range : ranges)
@@ -189,7 +193,8 @@ TEST_F(SgTypeTest, PointGroupOfEveryNumber)
          ASSERT_NE(SgReferenceHallSymbol(number), nullptr);
          // The reference setting's group belongs to the number's class.
          EXPECT_EQ(SgPointGroup(QuilmoreTest::ParsedHall(SgReferenceHallSymbol(number))),
-                   SgPointGroupClass(SgNumberPointGroup(number))) << number;
+                   SgPointGroupClass(SgNumberPointGroup(number)))
+             << number;
       }
    EXPECT_EQ(nbChecked, 230);
    EXPECT_EQ(SgNumberPointGroup(0), SgPG_Undetermined);

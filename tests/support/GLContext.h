@@ -67,8 +67,14 @@ namespace QuilmoreTest
 struct LeakCheckPause
 {
 #ifdef QUILMORE_TEST_PAUSES_LEAK_CHECK
-   LeakCheckPause() { __lsan_disable(); }
-   ~LeakCheckPause() { __lsan_enable(); }
+   LeakCheckPause()
+   {
+      __lsan_disable();
+   }
+   ~LeakCheckPause()
+   {
+      __lsan_enable();
+   }
 #else
    LeakCheckPause() {} // user-provided: a pause is a scope guard, never "unused"
    ~LeakCheckPause() {}
@@ -82,16 +88,34 @@ struct GLVec3
    double x = 0, y = 0, z = 0;
 };
 
-inline GLVec3 operator-(const GLVec3& a, const GLVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline GLVec3 operator+(const GLVec3& a, const GLVec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline GLVec3 operator*(double s, const GLVec3& a) { return {s * a.x, s * a.y, s * a.z}; }
-inline double Dot(const GLVec3& a, const GLVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline GLVec3 operator-(const GLVec3& a, const GLVec3& b)
+{
+   return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline GLVec3 operator+(const GLVec3& a, const GLVec3& b)
+{
+   return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline GLVec3 operator*(double s, const GLVec3& a)
+{
+   return {s * a.x, s * a.y, s * a.z};
+}
+inline double Dot(const GLVec3& a, const GLVec3& b)
+{
+   return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline GLVec3 Cross(const GLVec3& a, const GLVec3& b)
 {
    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double Length(const GLVec3& a) { return std::sqrt(Dot(a, a)); }
-inline double Distance(const GLVec3& a, const GLVec3& b) { return Length(a - b); }
+inline double Length(const GLVec3& a)
+{
+   return std::sqrt(Dot(a, a));
+}
+inline double Distance(const GLVec3& a, const GLVec3& b)
+{
+   return Length(a - b);
+}
 
 struct GLColour
 {
@@ -303,7 +327,8 @@ private:
    static void SetUpAmbientLighting()
    {
       glEnable(GL_LIGHTING);
-      for (GLenum light = GL_LIGHT0; light < GL_LIGHT0 + 8; ++light) glDisable(light);
+      for (GLenum light = GL_LIGHT0; light < GL_LIGHT0 + 8; ++light)
+         glDisable(light);
       const GLfloat white[4] = {1, 1, 1, 1};
       glLightModelfv(GL_LIGHT_MODEL_AMBIENT, white);
       glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
@@ -378,7 +403,8 @@ private:
       FeedbackRecord record;
       long sequence = 0;
       GLint i = 0;
-      auto nextVertex = [&]() {
+      auto nextVertex = [&]()
+      {
          const FeedbackVertex vertex = ReadVertex(&buffer[i], halfWidth);
          i += kValuesPerVertex;
          return vertex;
@@ -392,7 +418,8 @@ private:
          {
             const GLint nbVertices = static_cast<GLint>(buffer[i++]);
             FeedbackPolygon polygon{sequence++, {}};
-            for (GLint v = 0; v < nbVertices; ++v) polygon.vertices.push_back(nextVertex());
+            for (GLint v = 0; v < nbVertices; ++v)
+               polygon.vertices.push_back(nextVertex());
             record.polygons.push_back(polygon);
             break;
          }
@@ -497,7 +524,8 @@ inline std::vector<SeenSphere> FindSpheres(const FeedbackRecord& record, double 
       }
       std::vector<const FeedbackVertex*> vertices;
       for (size_t p = runStart; p < runEnd; ++p)
-         for (const FeedbackVertex& v : record.polygons[p].vertices) vertices.push_back(&v);
+         for (const FeedbackVertex& v : record.polygons[p].vertices)
+            vertices.push_back(&v);
       const GLVec3 centre = BoundingBoxMiddle(vertices);
       const double radius = Distance(vertices.front()->position, centre);
       bool equidistant = true;

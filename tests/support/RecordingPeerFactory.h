@@ -85,7 +85,8 @@ public:
       mRegistry.WXNotifyDelete();
       const std::vector<Quilmore::QuilPeer*> remaining(mChildren);
       mChildren.clear();
-      for (Quilmore::QuilPeer* child : remaining) delete child;
+      for (Quilmore::QuilPeer* child : remaining)
+         delete child;
    }
    void QuilUpdate() override { RecordUpdate(); }
    void QuilEnable(bool enable) override { RecordEnable(enable); }

@@ -51,8 +51,7 @@ inline FullOperationSet ExpandSgOps(const Quilmore::SgOps& ops, int* nExpanded =
             operations.insert(op);
             count++;
          }
-   if (nExpanded)
-      *nExpanded = count;
+   if (nExpanded) *nExpanded = count;
    return operations;
 }
 
@@ -73,8 +72,7 @@ inline FullOperationSet SpglibOperations(int hallNumber, int* nOperations = null
          op[9 + i] = ReducedTwelfths(static_cast<int>(std::lround(translations[k][i] * 12.0)));
       operations.insert(op);
    }
-   if (nOperations)
-      *nOperations = n;
+   if (nOperations) *nOperations = n;
    return operations;
 }
 
@@ -85,7 +83,7 @@ inline Quilmore::SgOps ParsedHall(const std::string& hall)
    Quilmore::SgOps ops;
    Quilmore::SgOpsClear(ops);
    EXPECT_GE(Quilmore::SgOpsParseHall(hall.c_str(), ops, Quilmore::SgHall_Strict), 0)
-      << "'" << hall << "': " << Quilmore::SgErrorText();
+       << "'" << hall << "': " << Quilmore::SgErrorText();
    return ops;
 }
 
