@@ -2,6 +2,7 @@
 
 #include "foundations/Debug.h"
 #include "model/ZScatterer.h"
+#include "refinable/QuilPeerFactory.h"
 
 namespace Quilmore
 {
@@ -32,11 +33,13 @@ void ZAtom::SetScatteringPower(const ScatteringPower* power)
    mpZScatt->RebuildComponentIndex();
 }
 
-QuilPeer* ZAtom::WXCreate(wxWindow*)
+QuilPeer* ZAtom::WXCreate(wxWindow* parent)
 {
    DebugMessage(7, "ZAtom::WXCreate()");
-   // The peer factory has no window for a row yet: the row shows no window.
-   DebugMessage(7, "ZAtom::WXCreate()");
+   // Without a GUI there is no factory and the row shows no window.
+   QuilPeerFactory* factory = GetQuilPeerFactory();
+   if (factory != nullptr) mpWXZAtom = factory->CreateZAtomPeer(parent, *this);
+   DebugMessage(7, "ZAtom::WXCreate():End");
    return mpWXZAtom;
 }
 } // namespace Quilmore

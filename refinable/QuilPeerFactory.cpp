@@ -33,6 +33,11 @@ QuilRegistryPeer* QuilPeerFactory::CreateRegistryWindow(wxWindow*, ObjRegistryBa
    return nullptr;
 }
 
+QuilPeer* QuilPeerFactory::CreateZAtomPeer(wxWindow*, ZAtom&)
+{
+   return nullptr;
+}
+
 QuilPeerFactory* GetQuilPeerFactory()
 {
    return gpQuilPeerFactory.load();

@@ -12,6 +12,7 @@ class RefinablePar;
 class RefObjOpt;
 class ObjRegistryBase;
 class QuilRegistryPeer;
+class ZAtom;
 
 // The process-wide hook through which the model makes its windows, in the
 // way gInformUser reaches the status bar: the GUI installs its factory at
@@ -40,6 +41,11 @@ public:
    // The window of a registry: shows the registry's name and the peers that
    // the registry adds to it.
    virtual QuilRegistryPeer* CreateRegistryWindow(wxWindow* parent, ObjRegistryBase& registry);
+   // The window of one row of a Z-matrix molecule (its name, its power and
+   // the fields of the bond length, angle and dihedral angle it uses). The
+   // row keeps the pointer and never deletes the window, which belongs to
+   // the molecule's window.
+   virtual QuilPeer* CreateZAtomPeer(wxWindow* parent, ZAtom& row);
 };
 
 // The installed factory, or null (the default). Installed once by the GUI
