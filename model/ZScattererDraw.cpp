@@ -53,14 +53,13 @@ void RotateZOntoBond(const Point3& d, const REAL length, const REAL enantiomerSi
 }
 
 // From the centre of the current (translated) frame towards the bond atom.
-void DrawBond(const Point3& d, const REAL enantiomerSign)
+void DrawBond(GLUquadric* quadric, const Point3& d, const REAL enantiomerSign)
 {
    SetAmbientAndDiffuse(GL_FRONT, kBondGrey, kBondGrey, kBondGrey);
    glColor3f(1, 1, 1);
    const REAL length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
    RotateZOntoBond(d, length, enantiomerSign);
-   const GLQuadric cylinder = NewGLQuadric("ZScatterer::GLInitDisplayList()");
-   gluCylinder(cylinder.get(), kBondRadius, kBondRadius, length, kBondSlices, kBondStacks);
+   gluCylinder(quadric, kBondRadius, kBondRadius, length, kBondSlices, kBondStacks);
 }
 
 void DrawVertex(const Point3& p, const REAL enantiomerSign)
@@ -77,7 +76,7 @@ struct ZScattererDrawing
    std::vector<long> faces; // three row indices per triangle
    long pivot;
    REAL enantiomerSign;
-   GLUquadric* sphere;
+   GLUquadric* quadric;      // spheres and bond cylinders, default state
    RowPositions orthonormal; // the copy being drawn, A
 };
 
@@ -92,11 +91,11 @@ void DrawAtomsAndBonds(const ZScattererDrawing& drawing)
       SetAmbientAndDiffuse(GL_FRONT, power->GetColourRGB());
       glPushMatrix();
       glTranslatef(t * atom.x, atom.y, atom.z);
-      gluSphere(drawing.sphere, power->GetRadius() / 3, kSphereSlices, kSphereStacks);
+      gluSphere(drawing.quadric, power->GetRadius() / 3, kSphereSlices, kSphereStacks);
       const long bondAtom = drawing.bondAtoms[i];
       const bool bondAtomExists = bondAtom >= 0 && size_t(bondAtom) < drawing.powers.size();
       if (i > 0 && bondAtomExists && drawing.powers[size_t(bondAtom)] != nullptr)
-         DrawBond(Minus(RowAt(drawing.orthonormal, bondAtom), atom), t);
+         DrawBond(drawing.quadric, Minus(RowAt(drawing.orthonormal, bondAtom), atom), t);
       glPopMatrix();
    }
 }
@@ -242,8 +241,8 @@ void ZScatterer::GLInitDisplayList(const bool onlyIndependentAtoms, const REAL x
          drawing.faces.push_back(row);
       }
    drawing.orthonormal.resize(size_t(3 * mNbAtom));
-   const GLQuadric sphere = NewGLQuadric("ZScatterer::GLInitDisplayList()");
-   drawing.sphere = sphere.get();
+   const GLQuadric quadric = NewGLQuadric("ZScatterer::GLInitDisplayList()");
+   drawing.quadric = quadric.get();
 
    if (onlyIndependentAtoms && drawing.faces.empty())
    {

@@ -295,6 +295,23 @@ void ReportNotANumber(const std::string& where, const std::string& what, const s
 
 } // namespace
 
+bool ParseXMLNumber(const std::string& text, float& value)
+{
+   return ParseNumber(text, value);
+}
+bool ParseXMLNumber(const std::string& text, double& value)
+{
+   return ParseNumber(text, value);
+}
+bool ParseXMLNumber(const std::string& text, int& value)
+{
+   return ParseNumber(text, value);
+}
+bool ParseXMLNumber(const std::string& text, long& value)
+{
+   return ParseNumber(text, value);
+}
+
 //######################################################################
 //    XMLQuilTag
 //######################################################################

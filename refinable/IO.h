@@ -76,6 +76,14 @@ std::ostream& operator<<(std::ostream& os, const XMLQuilTag& tag);
 // Reads the next tag into the object (XMLQuilTag::ReadFrom).
 std::istream& operator>>(std::istream& is, XMLQuilTag& tag);
 
+// A number read from an XML file: the classic "C" form with nothing but
+// blanks and line ends around it (one leading "+" allowed); a floating-point
+// number must be finite. False, with value unchanged, otherwise.
+bool ParseXMLNumber(const std::string& text, float& value);
+bool ParseXMLNumber(const std::string& text, double& value);
+bool ParseXMLNumber(const std::string& text, int& value);
+bool ParseXMLNumber(const std::string& text, long& value);
+
 } // namespace Quilmore
 
 #endif

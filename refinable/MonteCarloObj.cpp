@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <fstream>
 #include <iomanip>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "foundations/Random.h"
+#include "foundations/UtcTime.h"
 #include "persistence/IO.h"           // XMLQuilFileSaveGlobal for the periodic saves
 #include "refinable/GlobalOptimObj.h" // the window interface and the registry of all optimisers
 #include "refinable/IO.h"
@@ -157,17 +157,6 @@ long TruncatedPercentage(double count, double total)
    return static_cast<long>(count / total * 100);
 }
 
-// The current UTC time as "%Y-%m-%d_%H-%M-%S".
-std::string UtcTimeStamp()
-{
-   const std::time_t now = std::time(nullptr);
-   std::tm utc{};
-   gmtime_r(&now, &utc);
-   char text[40];
-   const std::size_t length = std::strftime(text, sizeof(text), "%Y-%m-%d_%H-%M-%S", &utc);
-   return std::string(text, length);
-}
-
 // The shortest text that reads back to the same REAL (classic format).
 std::string RealText(REAL value)
 {
@@ -197,23 +186,6 @@ std::vector<std::string> BlankSeparatedWords(const std::string& text)
       }
    }
    return words;
-}
-
-// A number in the classic form and nothing else but blanks around it.
-template <class Number> bool ParseNumberText(const std::string& text, Number& value)
-{
-   const char* first = text.data();
-   const char* last = first + text.size();
-   while (first != last && IsBlankOrLineEnd(*first))
-      ++first;
-   while (last != first && IsBlankOrLineEnd(last[-1]))
-      --last;
-   if (last - first > 1 && *first == '+') ++first;
-   Number parsed = 0;
-   const std::from_chars_result result = std::from_chars(first, last, parsed);
-   if (result.ec != std::errc() || result.ptr != last) return false;
-   value = parsed;
-   return true;
 }
 
 // The value of a tag's attribute, or empty when the tag lacks it.
@@ -584,7 +556,7 @@ void MonteCarloObj::SaveBestConfigIfDue(RunState& run, int acceptCode, long setH
    const double elapsedSeconds = ElapsedSecondsForSaves(run.stopwatch);
    if (!IsBestConfigSaveDue(saveChoice, acceptCode, elapsedSeconds, run.lastSaveSeconds)) return;
    run.lastSaveSeconds = static_cast<long>(elapsedSeconds);
-   const std::string timeStamp = UtcTimeStamp();
+   const std::string timeStamp = FormatUtcTimeNow("%Y-%m-%d_%H-%M-%S");
    // The file holds the best configuration.
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(mBestParSetIndex);
    XMLQuilFileSaveGlobal(BestConfigFileName(mName, timeStamp, GetOverallCost()));
@@ -1192,8 +1164,7 @@ void MonteCarloObj::ReadLimitsElement(std::istream& is, const XMLQuilTag& tag, R
    const std::vector<std::string> words = BlankSeparatedWords(text);
    REAL readMax = 0;
    REAL readMin = 0;
-   if (words.size() == 2 && ParseNumberText(words[0], readMax) &&
-       ParseNumberText(words[1], readMin))
+   if (words.size() == 2 && ParseXMLNumber(words[0], readMax) && ParseXMLNumber(words[1], readMin))
    {
       maxValue = readMax;
       minValue = readMin;
@@ -1212,13 +1183,13 @@ void MonteCarloObj::ReadCostFunctionElement(const XMLQuilTag& tag)
    RefinableObj& obj = FindReferencedObject(tag);
    std::string idText;
    int id = 0;
-   if (!FindAttribute(tag, "FunctionId", idText) || !ParseNumberText(idText, id))
+   if (!FindAttribute(tag, "FunctionId", idText) || !ParseXMLNumber(idText, id))
       throw QuilmoreException("MonteCarloObj::XMLInput(): a CostFunction element of optimizer \"" +
                               mName + "\" has no readable FunctionId (\"" + idText + "\")");
    // The weight of a cost function added from the window.
    REAL weight = 1;
    std::string weightText;
-   if (FindAttribute(tag, "Weight", weightText) && !ParseNumberText(weightText, weight))
+   if (FindAttribute(tag, "Weight", weightText) && !ParseXMLNumber(weightText, weight))
    {
       weight = 1;
       WriteConsoleLine("MonteCarloObj::XMLInput(): Weight \"" + weightText +

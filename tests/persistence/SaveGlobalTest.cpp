@@ -4,6 +4,7 @@
 #include "foundations/QuilmoreException.h"
 #include "support/CaptureStdout.h"
 #include "support/DecimalCommaLocale.h"
+#include "support/ErrorReportLines.h"
 #include "support/TempDir.h"
 #include "support/XmlCheck.h"
 
@@ -121,13 +122,13 @@ TEST(XMLQuilFileSaveGlobal, FailedWriteKeepsTheGoodFileAndIsReported)
    EXPECT_EQ(workingDir.entries(), std::vector<std::string>{"all.xml"});
    const std::vector<std::string> lines = console.linesWithoutTracker();
    ASSERT_GE(lines.size(), 2u);
-   EXPECT_EQ(lines[0], "LibQuil ++ exception thrown!!");
+   EXPECT_EQ(lines[0], QuilmoreTest::kExceptionThrownLine);
    EXPECT_EQ(lines[1].rfind("  Message: XMLQuilFileSaveGlobal(filename): could not save "
                             "\"all.xml\": write error in all.xml.saving-",
                             0),
              0u)
        << lines[1];
-   EXPECT_EQ(lines.back(), "Sorry, failed to save Quilmore++ environment");
+   EXPECT_EQ(lines.back(), QuilmoreTest::kEmergencySaveFailedLine);
 }
 
 TEST(XMLQuilFileSaveGlobal, MissingDirectoryIsReported)

@@ -297,3 +297,20 @@ TEST(GlobalOptimXML, ElementCutAtEveryByteEndsWithAnError)
    ReadElement(loaded, element);
    EXPECT_EQ(loaded.GetName(), "Cut");
 }
+
+// "nan" and "inf" are no limits: a run would compute with them on every trial.
+TEST(GlobalOptimXML, NonFiniteLimitsKeepTheOldOnes)
+{
+   ScopedTempWorkingDir workingDir;
+   MonteCarloObj loaded("");
+   CaptureStdout console;
+   ReadElement(loaded, "<GlobalOptimObj Name=\"L\">\n"
+                       "<TempMaxMin>inf 0.1</TempMaxMin>\n"
+                       "<MutationMaxMin>nan 0.5</MutationMaxMin>\n"
+                       "</GlobalOptimObj>\n");
+   EXPECT_EQ(loaded.GetTemperatureMax(), 1.0f);
+   EXPECT_EQ(loaded.GetTemperatureMin(), 0.000001f);
+   EXPECT_EQ(loaded.GetMutationAmplitudeMax(), 8.0f);
+   EXPECT_EQ(LinesStartingWith(console.linesWithoutTracker(), "MonteCarloObj::XMLInput():").size(),
+             2u);
+}

@@ -4,8 +4,6 @@
 // range, files cut at every byte).
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <locale>
 #include <random>
 #include <sstream>
@@ -20,7 +18,10 @@
 #include "refinable/RefParType.h"
 #include "refinable/RefinableObjClock.h"
 #include "refinable/RefinablePar.h"
+#include "support/CaptureStdout.h"
+#include "support/DecimalCommaLocale.h"
 #include "support/TempDir.h"
+#include "support/TestSeed.h"
 #include "support/TimeLimit.h"
 
 using namespace Quilmore;
@@ -79,9 +80,9 @@ void ReadParElement(RefinablePar& par, const std::string& text)
 // Stdout lines written while the work runs (console lines of the readers).
 template <class Work> std::string ConsoleOutputOf(Work work)
 {
-   ::testing::internal::CaptureStdout();
+   QuilmoreTest::CaptureStdout console;
    work();
-   return ::testing::internal::GetCapturedStdout();
+   return console.text();
 }
 
 int LineCount(const std::string& text)
@@ -90,21 +91,6 @@ int LineCount(const std::string& text)
    for (const char c : text)
       if (c == '\n') ++count;
    return count;
-}
-
-// A decimal comma, as a user's locale may have it.
-struct CommaDecimalPoint : std::numpunct<char>
-{
-   char do_decimal_point() const override { return ','; }
-   char do_thousands_sep() const override { return '.'; }
-   std::string do_grouping() const override { return "\3"; }
-};
-
-unsigned int TestSeed()
-{
-   if (const char* text = std::getenv("QUILMORE_TEST_SEED"))
-      return static_cast<unsigned int>(std::strtoul(text, nullptr, 10));
-   return std::random_device{}();
 }
 
 const std::string kOptionName = "Use Dynamical Occupancy Correction";
@@ -153,7 +139,7 @@ TEST(ParXMLOutput, SameTextWhateverTheStreamFormatAndLocale)
    const std::string plain = ParText(owner.par, 2);
    std::ostringstream os;
    // What a fixed-width formatter leaves behind, and a decimal comma.
-   os.imbue(std::locale(std::locale::classic(), new CommaDecimalPoint));
+   os.imbue(std::locale(std::locale::classic(), new QuilmoreTest::DecimalCommaFacet));
    os.setf(std::ios::fixed | std::ios::showpoint | std::ios::right | std::ios::showpos);
    os.precision(2);
    os.fill('#');
@@ -292,7 +278,7 @@ TEST(ParXMLInput, ReadsWhateverTheStreamLocale)
 {
    BisoOwner owner;
    std::istringstream is("<Par Min=\"0.25\" Name=\"Biso\">1.75</Par>");
-   is.imbue(std::locale(std::locale::classic(), new CommaDecimalPoint));
+   is.imbue(std::locale(std::locale::classic(), new QuilmoreTest::DecimalCommaFacet));
    const XMLQuilTag start(is);
    owner.par.XMLInput(is, start);
    EXPECT_EQ(owner.par.GetMin(), 0.25f);
@@ -396,8 +382,7 @@ TEST(OptionXMLInput, BadChoiceIsRefusedWithOneConsoleLine)
 // other settings: value, fixed, limits and bounds come back exactly.
 TEST(ParXMLRoundTrip, HundredRandomParametersComeBackExactly)
 {
-   const unsigned int seed = TestSeed();
-   std::printf("ParXMLRoundTrip seed %u (set QUILMORE_TEST_SEED to replay)\n", seed);
+   const unsigned int seed = QuilmoreTest::TestSeed("ParXMLRoundTrip");
    SCOPED_TRACE("seed " + std::to_string(seed));
    std::mt19937 generator(seed);
    std::uniform_real_distribution<REAL> uniform(-1.f, 1.f);
