@@ -1,20 +1,13 @@
 #ifndef QUILMORE_DIFFRACTION_SCATTERINGDATA_H
 #define QUILMORE_DIFFRACTION_SCATTERINGDATA_H
 
+#include "diffraction/RadiationType.h"
 #include "foundations/General.h"
 #include "foundations/QuilVector.h"
 #include "refinable/RefinableObj.h"
 
 namespace Quilmore
 {
-// The kind of radiation of a data set (the values files store).
-enum RadiationType
-{
-   RADIATION_NEUTRON = 0,
-   RADIATION_XRAY = 1,
-   RADIATION_ELECTRON = 2
-};
-
 // The abstract base of every data set whose structure factors are computed
 // (single-crystal data, crystalline phases of powder patterns). Here: the
 // reflection list as the scattering powers read it, indices h, k, l and

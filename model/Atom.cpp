@@ -2,7 +2,7 @@
 
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
-#include "model/ConsoleLine.h"
+#include "foundations/ConsoleLine.h"
 #include "refinable/RefinablePar.h"
 
 namespace Quilmore

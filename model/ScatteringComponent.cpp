@@ -1,6 +1,6 @@
 #include "model/ScatteringComponent.h"
 
-#include "model/ConsoleLine.h"
+#include "foundations/ConsoleLine.h"
 #include "model/ScatteringPower.h"
 
 namespace Quilmore

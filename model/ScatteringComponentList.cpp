@@ -5,7 +5,7 @@
 
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
-#include "model/ConsoleLine.h"
+#include "foundations/ConsoleLine.h"
 
 namespace Quilmore
 {

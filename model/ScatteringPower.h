@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diffraction/ScatteringData.h" // RadiationType, the data the factors are computed for
+#include "diffraction/RadiationType.h"
 #include "foundations/General.h"
 #include "foundations/QuilMatrix.h"
 #include "foundations/QuilVector.h"
@@ -14,6 +14,7 @@
 
 namespace Quilmore
 {
+class ScatteringData;
 class ScatteringPowerAtom;
 
 // How one kind of scatterer (an element, or a whole molecule under the

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "diffraction/ScatteringData.h" // the reflections the factors are computed for
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
 #include "foundations/QuilmoreException.h"
-#include "model/ConsoleLine.h"
+#include "foundations/ConsoleLine.h"
 #include "refinable/RefinablePar.h"
 #include "spacegroup/AtomicData.h"
 

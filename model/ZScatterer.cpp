@@ -5,7 +5,7 @@
 
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
-#include "model/ConsoleLine.h"
+#include "foundations/ConsoleLine.h"
 #include "model/Crystal.h"
 #include "model/ZMoveMinimizer.h"
 #include "refinable/RefinablePar.h"

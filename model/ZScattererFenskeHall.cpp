@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundations/QuilmoreException.h"
-#include "model/ConsoleLine.h"
+#include "foundations/ConsoleLine.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
 #include "model/ZScatterer.h"
