@@ -4,10 +4,30 @@
 #include "diffraction/RadiationType.h"
 #include "foundations/General.h"
 #include "foundations/QuilVector.h"
+#include "refinable/RefParType.h"
 #include "refinable/RefinableObj.h"
 
 namespace Quilmore
 {
+// Parameter types of the diffraction data: "Scattering Data" (with
+// "Profile", "Correction" and "Background" below it), "Scale Factor" and
+// "Radiation" (with "Wavelength") below the root.
+extern RefParType* const gpRefParTypeScatteringData;
+extern RefParType* const gpRefParTypeScaleFactor;
+extern RefParType* const gpRefParTypeProfile;
+extern RefParType* const gpRefParTypeProfileType;
+extern RefParType* const gpRefParTypeProfileWidth;
+extern RefParType* const gpRefParTypeProfileAsymmetry;
+extern RefParType* const gpRefParTypeCorrection;
+extern RefParType* const gpRefParTypeCorrIntensities;
+extern RefParType* const gpRefParTypeCorrAbsorption;
+extern RefParType* const gpRefParTypeCorrPolarization;
+extern RefParType* const gpRefParTypeCorrExtinction;
+extern RefParType* const gpRefParTypeCorrReflPositions;
+extern RefParType* const gpRefParTypeBackground;
+extern RefParType* const gpRefParTypeRadiation;
+extern RefParType* const gpRefParTypeWavelength;
+
 // The abstract base of every data set whose structure factors are computed
 // (single-crystal data, crystalline phases of powder patterns). Here: the
 // reflection list as the scattering powers read it, indices h, k, l and
