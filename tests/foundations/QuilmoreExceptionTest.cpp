@@ -161,3 +161,17 @@ TEST(QuilmoreException, ErrorsOfTwoThreadsKeepTheirLinesWhole)
    for (const std::string& entry : workingDir.entries())
       EXPECT_TRUE(QuilmoreTest::IsWellFormedXml(entry)) << entry;
 }
+
+TEST(QuilmoreException, CarriesItsMessageToTheCatcher)
+{
+   ScopedTempWorkingDir workingDir;
+   CaptureStdout console;
+   try
+   {
+      throw QuilmoreException("Crystal::Init(): no such space group \"Q 7\"");
+   }
+   catch (const QuilmoreException& error)
+   {
+      EXPECT_EQ(error.GetMessage(), "Crystal::Init(): no such space group \"Q 7\"");
+   }
+}
