@@ -246,6 +246,22 @@ TEST_F(MainFrameTest, NewSingleCrystalDataWithoutACrystalMakesNothing)
    EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MENU_FILE_SAVE));
 }
 
+TEST_F(MainFrameTest, NewSingleCrystalDataOffersTheCrystalsInOrder)
+{
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_CRYSTAL);
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_CRYSTAL);
+   GetCrystalRegistry().GetObj(0).SetName("A");
+   GetCrystalRegistry().GetObj(1).SetName("B");
+   ScriptedDialogs dialogs;
+   dialogs.CancelChoice();
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA);
+   ASSERT_EQ(dialogs.shown.size(), 1u);
+   EXPECT_EQ(dialogs.shown[0].message, "Choose a Crystal Structure:");
+   EXPECT_EQ(dialogs.shown[0].caption, "Choose");
+   EXPECT_EQ(dialogs.shown[0].choices, (std::vector<std::string>{"Crystal:A", "Crystal:B"}));
+   EXPECT_EQ(dialogs.shown[0].size, wxSize(300, 300));
+}
+
 TEST_F(MainFrameTest, DebugLevelsZeroAndTen)
 {
    PostMenu(*frame, ID_MENU_DEBUG_LEVEL0);

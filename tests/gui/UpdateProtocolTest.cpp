@@ -51,6 +51,11 @@ public:
       mList.Add(inner);
       Layout();
    }
+   void RemoveInner(WXQuilObjBasic* inner)
+   {
+      mList.Remove(inner);
+      delete inner;
+   }
    std::string LengthShown() const { return TextOf(*FindChild<wxTextCtrl>(*length)); }
 
    WXFieldRefPar* length;
@@ -169,4 +174,5 @@ TEST_F(UpdateProtocolTest, AnInnerWindowsUpdateClimbsToTheEnclosingWindow)
    ASSERT_TRUE(PumpUntil([&] { return window->nbUpdateUIEvents == 1; }));
    EXPECT_EQ(innerWindow->nbUpdateUIEvents, 0) << "the inner window does not bind the event";
    EXPECT_EQ(innerWindow->LengthShown(), "9.000000") << "the enclosing window refreshed it";
+   window->RemoveInner(innerWindow);
 }
