@@ -13,7 +13,7 @@
 #include "foundations/QuilmoreException.h"
 #include "foundations/Random.h"
 #include "foundations/UtcTime.h"
-#include "persistence/IO.h"           // XMLQuilFileSaveGlobal for the periodic saves
+#include "foundations/WholeFileSave.h" // the whole-file save for the periodic saves
 #include "refinable/GlobalOptimObj.h" // the window interface and the registry of all optimisers
 #include "refinable/IO.h"
 
@@ -559,7 +559,9 @@ void MonteCarloObj::SaveBestConfigIfDue(RunState& run, int acceptCode, long setH
    const std::string timeStamp = FormatUtcTimeNow("%Y-%m-%d_%H-%M-%S");
    // The file holds the best configuration.
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(mBestParSetIndex);
-   XMLQuilFileSaveGlobal(BestConfigFileName(mName, timeStamp, GetOverallCost()));
+   const std::string failure =
+       SaveWholeFile(BestConfigFileName(mName, timeStamp, GetOverallCost()));
+   if (!failure.empty()) throw QuilmoreException(failure);
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(setHoldingCurrentConfig);
 }
 
