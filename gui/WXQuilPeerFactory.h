@@ -17,6 +17,11 @@ class WXQuilObjBasic;
 // The application installs it (Install) before the first window is made and
 // removes it (Remove) when the main window dies. Nothing is made without a
 // parent window.
+//
+// Windows of their own join in three places: an object window class takes an
+// entry in the table by class name (WXQuilPeerFactory.cpp); the row of a
+// Z-matrix gets its window by overriding CreateZAtomPeer, and an optimiser by
+// overriding CreateMonteCarloObjPeer (both make no window until then).
 class WXQuilPeerFactory : public QuilPeerFactory, public QuilOptimizationObjPeerFactory
 {
 public:

@@ -74,6 +74,18 @@ TEST_F(RefinableObjWindowTest, TheGenericWindowShowsNameMenuBarAndOptions)
    EXPECT_EQ(object.colour.WXGet(), nullptr) << "fields built by the window are not the option's";
 }
 
+TEST_F(RefinableObjWindowTest, TheCollapseButtonChangesNothing)
+{
+   WXRefinableObj& window = WindowOf(object);
+   const wxSize before = window.GetSize();
+   wxButton* collapse = dynamic_cast<wxButton*>(window.FindWindow(ID_WXOBJ_COLLAPSE));
+   ASSERT_NE(collapse, nullptr);
+   EXPECT_EQ(collapse->GetLabel(), "-");
+   PressButton(*collapse);
+   EXPECT_EQ(window.GetSize(), before);
+   EXPECT_TRUE(window.GetChildList().Get(1)->IsShown());
+}
+
 TEST_F(RefinableObjWindowTest, RenamingThroughTheNameField)
 {
    WXRefinableObj& window = WindowOf(object);
