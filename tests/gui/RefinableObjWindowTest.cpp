@@ -18,6 +18,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <thread>
+
 using namespace Quilmore;
 using namespace QuilmoreTest;
 
@@ -354,6 +356,23 @@ TEST_F(RefinableObjWindowTest, AFieldTellsOnlyTheParameterThatPointsToIt)
    EXPECT_EQ(object.LengthPar().WXGet(), static_cast<QuilPeer*>(&parameterField));
    delete &parameterField;
    EXPECT_EQ(object.LengthPar().WXGet(), nullptr);
+}
+
+TEST_F(RefinableObjWindowTest, ARunOnAWorkerDisablesTheWindowThenRefreshesAndEnablesIt)
+{
+   WXRefinableObj& window = WindowOf(object);
+   std::thread begin([this]() { object.BeginOptimization(true, false); });
+   begin.join();
+   ASSERT_TRUE(PumpUntil([&] { return !window.IsEnabled(); }));
+   std::thread end(
+       [this]()
+       {
+          object.SetName("Refined");
+          object.EndOptimization();
+       });
+   end.join();
+   ASSERT_TRUE(PumpUntil([&] { return window.IsEnabled(); }));
+   EXPECT_EQ(TextOf(*FindChild<wxTextCtrl>(*window.GetNameField())), "Refined");
 }
 
 TEST_F(RefinableObjWindowTest, DeletingTheObjectWithItsWindowOpen)
