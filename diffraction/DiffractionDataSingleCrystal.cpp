@@ -162,6 +162,15 @@ void RefuseOtherCount(long count, long nbRefl, const char* operation, const char
 }
 } // namespace
 
+void DiffractionDataSingleCrystal::SetHKL(const QuilVector<REAL>& h, const QuilVector<REAL>& k,
+                                          const QuilVector<REAL>& l)
+{
+   ScatteringData::SetHKL(h, k, l);
+   mIobs = 0;
+   mSigma = 0;
+   mWeight = 0;
+}
+
 void DiffractionDataSingleCrystal::PrepareHKLarrays()
 {
    ScatteringData::PrepareHKLarrays();

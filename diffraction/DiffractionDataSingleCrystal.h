@@ -47,6 +47,10 @@ public:
    Radiation& GetRadiation() { return mRadiation; }
    // The observed columns move with their reflections.
    QuilVector<long> SortReflectionByTheta(REAL maxTheta) override;
+   // A new list has no observed values yet: the columns hold 0 for every
+   // reflection.
+   void SetHKL(const QuilVector<REAL>& h, const QuilVector<REAL>& k,
+               const QuilVector<REAL>& l) override;
    // Also brings the observed columns to one entry per reflection.
    void PrepareHKLarrays() override;
 
