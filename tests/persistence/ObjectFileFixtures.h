@@ -176,7 +176,7 @@ inline EveryKindOfObject MakeEveryKindOfObject()
    made.crystal->SetBumpMergeDistance(*made.iron, *made.iron, 3.1f, false);
 
    made.secondCrystal =
-       new Crystal(5.4307f, 5.4307f, 5.4307f, Radians(90), Radians(90), Radians(90), "F d -3 m");
+       new Crystal(5.4307f, 5.4307f, 5.4307f, Radians(90), Radians(90), Radians(90), "P -1");
    made.secondCrystal->SetName("Si");
    ScatteringPowerAtom* silicon = new ScatteringPowerAtom("Si", "Si", 0.4632f);
    made.secondCrystal->AddScatteringPower(silicon);
