@@ -10,6 +10,7 @@
 #include "foundations/Debug.h"
 #include "model/Crystal.h"
 #include "persistence/XMLElementReader.h"
+#include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
 
 namespace Quilmore
@@ -23,6 +24,11 @@ std::string DescriptionOf(const Atom& atom, const std::string& name)
       what += " of crystal " + QuotedName(atom.GetCrystal()->GetName());
    return what;
 }
+// The atom's parameters, in the order of the element.
+std::vector<XMLParName> AtomParNames(const REAL* xyz, const REAL* occupancy)
+{
+   return {{"x", xyz}, {"y", xyz + 1}, {"z", xyz + 2}, {"Occup", occupancy}};
+}
 } // namespace
 
 void Atom::XMLOutput(std::ostream& os, int indent) const
@@ -31,23 +37,11 @@ void Atom::XMLOutput(std::ostream& os, int indent) const
    XMLQuilTag tag("Atom");
    tag.AddAttribute("Name", mName);
    if (mpScattPowAtom != nullptr) tag.AddAttribute("ScattPow", mpScattPowAtom->GetName());
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
-   const char* const names[4] = {"x", "y", "z", "Occup"};
-   const REAL* const values[4] = {mXYZ.rawData(), mXYZ.rawData() + 1, mXYZ.rawData() + 2,
-                                  &mOccupancy};
-   for (int i = 0; i < 4; ++i)
-   {
-      // A dummy atom has no occupancy parameter.
-      if (FindPar(values[i]) < 0) continue;
-      GetPar(values[i]).XMLOutput(os, names[i], indent + 1);
-      os.put('\n');
-   }
+   WriteXMLTagLine(os, indent, tag);
+   // A dummy atom has no occupancy parameter, and no "Occup" line.
+   WriteXMLParLines(os, indent + 1, *this, AtomParNames(mXYZ.rawData(), &mOccupancy));
    tag.SetIsEndTag(true);
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
+   WriteXMLTagLine(os, indent, tag);
    DebugMessageLeave(5, "Atom::XMLOutput():" << mName);
 }
 
@@ -65,8 +59,8 @@ void Atom::XMLInput(std::istream& is, const XMLQuilTag& startTag)
       powerName = startTag.GetAttributeValue(i);
    }
    XMLElementReader reader(is, startTag, "Atom::XMLInput()", DescriptionOf(*this, name));
-   // An atom written without a power is a dummy atom.
-   // A power of another class is no atom's power: the atom is a dummy.
+   // An atom written without a power is a dummy atom, and so is one whose
+   // power is of another class than an atom's.
    const ScatteringPowerAtom* power =
        hasPower ? dynamic_cast<const ScatteringPowerAtom*>(
                       &reader.FindPower(GetCrystal(), startTag, "ScattPow", powerName))
@@ -74,11 +68,7 @@ void Atom::XMLInput(std::istream& is, const XMLQuilTag& startTag)
    Init(0, 0, 0, name, power, 1);
    XMLQuilTag tag;
    while (reader.NextChild(tag))
-      reader.ReadPar(tag, *this,
-                     {{"x", mXYZ.rawData()},
-                      {"y", mXYZ.rawData() + 1},
-                      {"z", mXYZ.rawData() + 2},
-                      {"Occup", &mOccupancy}});
+      reader.ReadPar(tag, *this, AtomParNames(mXYZ.rawData(), &mOccupancy));
    DebugMessageLeave(5, "Atom::Exit():" << mName);
 }
 } // namespace Quilmore

@@ -25,22 +25,15 @@
 #include "model/ZScatterer.h"
 #include "persistence/LinkReport.h"
 #include "persistence/XMLElementReader.h"
+#include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
 
 namespace Quilmore
 {
 namespace
 {
-const char* const kCellParNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 // The right angle of the cell that a "SpaceGroup" attribute starts from.
 const REAL kRightAngle = 1.5707964f;
-
-void WriteTagLine(std::ostream& os, const int level, const XMLQuilTag& tag)
-{
-   WriteXMLIndentation(os, level);
-   os << tag;
-   os.put('\n');
-}
 
 // The text of an anti-bump distance (A): its square in REAL, as the reader
 // computes it, is the stored square. The square root of a REAL square is
@@ -205,6 +198,12 @@ template <class T> void DeleteEvery(Crystal& crystal, ObjRegistry<T>& registry)
    }
    registry.DeleteAll();
 }
+// The cell's parameters: a, b, c (A), alpha, beta, gamma (degrees in the file).
+std::vector<XMLParName> CellParNames(const REAL* cell)
+{
+   return {{"a", cell},         {"b", cell + 1},    {"c", cell + 2},
+           {"alpha", cell + 3}, {"beta", cell + 4}, {"gamma", cell + 5}};
+}
 } // namespace
 
 void Crystal::XMLOutput(std::ostream& os, int indent) const
@@ -213,12 +212,9 @@ void Crystal::XMLOutput(std::ostream& os, int indent) const
    XMLQuilTag tag("Crystal");
    tag.AddAttribute("Name", mName);
    tag.AddAttribute("SpaceGroup", mSpaceGroup.GetName());
-   WriteTagLine(os, indent, tag);
-   for (int i = 0; i < 6; ++i)
-   {
-      GetPar(mCellDim.rawData() + i).XMLOutput(os, kCellParNames[i], indent + 1);
-      os.put('\n');
-   }
+   WriteXMLTagLine(os, indent, tag);
+   const REAL* cell = mCellDim.rawData();
+   WriteXMLParLines(os, indent + 1, *this, CellParNames(cell));
    mUseDynPopCorr.XMLOutput(os, indent + 1);
    os.write("\n\n", 2);
    for (long i = 0; i < mScatteringPowerRegistry.GetNb(); ++i)
@@ -229,7 +225,7 @@ void Crystal::XMLOutput(std::ostream& os, int indent) const
    os.put('\n');
    WriteAntiBumpDistances(*this, os, indent + 1);
    tag.SetIsEndTag(true);
-   WriteTagLine(os, indent, tag);
+   WriteXMLTagLine(os, indent, tag);
    DebugMessageLeave(5, "Crystal::XMLOutput():" << mName);
 }
 
@@ -254,13 +250,9 @@ void Crystal::XMLInput(std::istream& is, const XMLQuilTag& startTag)
    }
    XMLElementReader reader(is, startTag, "Crystal::XMLInput()", "crystal " + QuotedName(mName));
    XMLQuilTag tag;
+   const REAL* cell = mCellDim.rawData();
    while (reader.NextChild(tag))
-   {
-      bool isCellPar = false;
-      for (int i = 0; i < 6 && !isCellPar; ++i)
-         isCellPar = reader.ReadPar(tag, *this, {{kCellParNames[i], mCellDim.rawData() + i}});
-      if (!isCellPar) ReadChildElement(*this, reader, is, tag);
-   }
+      if (!reader.ReadPar(tag, *this, CellParNames(cell))) ReadChildElement(*this, reader, is, tag);
    DebugMessageLeave(5, "Crystal::Exit():" << mName);
    UpdateDisplay();
 }

@@ -11,6 +11,7 @@
 
 #include "foundations/Debug.h"
 #include "persistence/XMLElementReader.h"
+#include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
 
 namespace Quilmore
@@ -21,9 +22,7 @@ void ScatteringPowerAtom::XMLOutput(std::ostream& os, int indent) const
    XMLQuilTag tag("ScatteringPowerAtom");
    tag.AddAttribute("Name", mName);
    tag.AddAttribute("Symbol", mSymbol);
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
+   WriteXMLTagLine(os, indent, tag);
    // The Biso line keeps its blanks when there is no Biso to write.
    WriteXMLIndentation(os, indent + 1);
    if (mIsIsotropic && FindPar(&mBiso) >= 0) GetPar(&mBiso).XMLOutput(os, "Biso", 0);
@@ -38,9 +37,7 @@ void ScatteringPowerAtom::XMLOutput(std::ostream& os, int indent) const
    os << colour;
    os.put('\n');
    tag.SetIsEndTag(true);
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
+   WriteXMLTagLine(os, indent, tag);
    DebugMessageLeave(5, "ScatteringPowerAtom::XMLOutput():" << mName);
 }
 

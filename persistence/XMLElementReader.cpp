@@ -50,12 +50,12 @@ bool XMLElementReader::NextChild(XMLQuilTag& tag)
 }
 
 bool XMLElementReader::ReadPar(const XMLQuilTag& tag, RefinableObj& owner,
-                               std::initializer_list<ParName> pars)
+                               const std::vector<XMLParName>& pars)
 {
    if (tag.GetName() != "Par" || tag.IsEndTag()) return false;
    std::string name;
    if (!tag.FindAttribute("Name", name)) return false;
-   for (const ParName& par : pars)
+   for (const XMLParName& par : pars)
    {
       if (name != par.name) continue;
       const long index = owner.FindPar(par.value);

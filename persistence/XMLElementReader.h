@@ -1,12 +1,12 @@
 #ifndef QUILMORE_PERSISTENCE_XMLELEMENTREADER_H
 #define QUILMORE_PERSISTENCE_XMLELEMENTREADER_H
 
-#include <initializer_list>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "foundations/General.h"
+#include "persistence/XMLElementWriter.h" // XMLParName
 #include "refinable/IO.h"
 #include "refinable/ObjRegistry.h"
 
@@ -38,17 +38,10 @@ public:
    // read, and at once for an empty element ("<Atom .../>" has no content).
    bool NextChild(XMLQuilTag& tag);
 
-   // A parameter an element may hold: the "Name" of its "Par" and the
-   // owner's number that the parameter points at.
-   struct ParName
-   {
-      const char* name;
-      const REAL* value;
-   };
    // When tag is a "Par" of one of those names, the owner's parameter of
    // that number reads it (a number without a parameter, as the occupancy
    // of a dummy atom, passes it over) and true is returned.
-   bool ReadPar(const XMLQuilTag& tag, RefinableObj& owner, std::initializer_list<ParName> pars);
+   bool ReadPar(const XMLQuilTag& tag, RefinableObj& owner, const std::vector<XMLParName>& pars);
 
    // The text of the child whose start tag is tag, as count numbers, then
    // its end tag. False, with a console line, when the child is empty or

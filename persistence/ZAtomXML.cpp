@@ -15,6 +15,7 @@
 #include "model/ScatteringPower.h"
 #include "model/ZScatterer.h"
 #include "persistence/XMLElementReader.h"
+#include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
 
 namespace Quilmore
@@ -38,6 +39,12 @@ std::string DescriptionOf(const ZAtom& row, const std::string& name)
 {
    return "row " + QuotedName(name) + " of molecule " + QuotedName(row.GetZScatterer().GetName());
 }
+// The row's parameters (the molecule's), in the order of the element.
+std::vector<XMLParName> RowParNames(const REAL* bondLength, const REAL* angle, const REAL* dihed,
+                                    const REAL* occupancy)
+{
+   return {{"BondLength", bondLength}, {"Angle", angle}, {"DihedAng", dihed}, {"Occup", occupancy}};
+}
 } // namespace
 
 void ZAtom::XMLOutput(std::ostream& os, int indent) const
@@ -51,22 +58,12 @@ void ZAtom::XMLOutput(std::ostream& os, int indent) const
    for (int i = 0; i < 3; ++i)
       if (const ZAtom* reference = RowAt(*mpZScatt, references[i]))
          tag.AddAttribute(referenceNames[i], reference->GetName());
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
+   WriteXMLTagLine(os, indent, tag);
    // The parameters are the molecule's.
-   const char* const names[4] = {"BondLength", "Angle", "DihedAng", "Occup"};
-   const REAL* const values[4] = {&mBondLength, &mAngle, &mDihed, &mOccupancy};
-   for (int i = 0; i < 4; ++i)
-   {
-      if (mpZScatt->FindPar(values[i]) < 0) continue;
-      mpZScatt->GetPar(values[i]).XMLOutput(os, names[i], indent + 1);
-      os.put('\n');
-   }
+   WriteXMLParLines(os, indent + 1, *mpZScatt,
+                    RowParNames(&mBondLength, &mAngle, &mDihed, &mOccupancy));
    tag.SetIsEndTag(true);
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
+   WriteXMLTagLine(os, indent, tag);
    DebugMessageLeave(5, "ZAtom::XMLOutput():" << mName);
 }
 
@@ -106,11 +103,7 @@ void ZAtom::XMLInput(std::istream& is, const XMLQuilTag& startTag)
    }
    XMLQuilTag tag;
    while (reader.NextChild(tag))
-      reader.ReadPar(tag, *mpZScatt,
-                     {{"BondLength", &mBondLength},
-                      {"Angle", &mAngle},
-                      {"DihedAng", &mDihed},
-                      {"Occup", &mOccupancy}});
+      reader.ReadPar(tag, *mpZScatt, RowParNames(&mBondLength, &mAngle, &mDihed, &mOccupancy));
    DebugMessageLeave(5, "ZAtom::Exit():" << mName);
 }
 } // namespace Quilmore

@@ -13,6 +13,7 @@
 #include "foundations/Debug.h"
 #include "model/Crystal.h"
 #include "persistence/XMLElementReader.h"
+#include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
 
 namespace Quilmore
@@ -35,6 +36,13 @@ const ScatteringPower* PowerOfRow(const ZScatterer& molecule, const XMLQuilTag& 
    if (!tag.FindAttribute("ScattPow", powerName)) return nullptr;
    return &reader.FindPower(molecule.GetCrystal(), tag, "ScattPow", powerName);
 }
+// The molecule's own parameters, in the order of the element.
+std::vector<XMLParName> MoleculeParNames(const REAL* xyz, const REAL* occupancy, const REAL* phi,
+                                         const REAL* chi, const REAL* psi)
+{
+   return {{"x", xyz},   {"y", xyz + 1}, {"z", xyz + 2}, {"Occup", occupancy},
+           {"Phi", phi}, {"Chi", chi},   {"Psi", psi}};
+}
 } // namespace
 
 void ZScatterer::XMLOutput(std::ostream& os, int indent) const
@@ -42,32 +50,19 @@ void ZScatterer::XMLOutput(std::ostream& os, int indent) const
    DebugMessageEnter(5, "ZScatterer::XMLOutput():" << mName);
    XMLQuilTag tag("ZScatterer");
    tag.AddAttribute("Name", mName);
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
-   const char* const names[7] = {"x", "y", "z", "Occup", "Phi", "Chi", "Psi"};
-   const REAL* const values[7] = {
-       mXYZ.rawData(), mXYZ.rawData() + 1, mXYZ.rawData() + 2, &mOccupancy, &mPhi, &mChi, &mPsi};
-   for (int i = 0; i < 7; ++i)
-   {
-      if (FindPar(values[i]) < 0) continue;
-      GetPar(values[i]).XMLOutput(os, names[i], indent + 1);
-      os.put('\n');
-   }
+   WriteXMLTagLine(os, indent, tag);
+   WriteXMLParLines(os, indent + 1, *this,
+                    MoleculeParNames(mXYZ.rawData(), &mOccupancy, &mPhi, &mChi, &mPsi));
    for (long i = 0; i < mZAtomRegistry.GetNb(); ++i)
       mZAtomRegistry.GetObj(i).XMLOutput(os, indent + 1);
    if (mPivotAtomIndex >= 0 && mPivotAtomIndex < mZAtomRegistry.GetNb())
    {
       XMLQuilTag pivot("PivotAtom", false, true);
       pivot.AddAttribute("Name", mZAtomRegistry.GetObj(mPivotAtomIndex).GetName());
-      WriteXMLIndentation(os, indent + 2);
-      os << pivot;
-      os.put('\n');
+      WriteXMLTagLine(os, indent + 2, pivot);
    }
    tag.SetIsEndTag(true);
-   WriteXMLIndentation(os, indent);
-   os << tag;
-   os.put('\n');
+   WriteXMLTagLine(os, indent, tag);
    DebugMessageLeave(5, "ZScatterer::XMLOutput():" << mName);
 }
 
@@ -81,13 +76,7 @@ void ZScatterer::XMLInput(std::istream& is, const XMLQuilTag& startTag)
    while (reader.NextChild(tag))
    {
       if (reader.ReadPar(tag, *this,
-                         {{"x", mXYZ.rawData()},
-                          {"y", mXYZ.rawData() + 1},
-                          {"z", mXYZ.rawData() + 2},
-                          {"Occup", &mOccupancy},
-                          {"Phi", &mPhi},
-                          {"Chi", &mChi},
-                          {"Psi", &mPsi}}))
+                         MoleculeParNames(mXYZ.rawData(), &mOccupancy, &mPhi, &mChi, &mPsi)))
          continue;
       if (tag.IsEndTag()) continue;
       if (tag.GetName() == "ZAtom")

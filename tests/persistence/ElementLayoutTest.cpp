@@ -186,3 +186,32 @@ TEST(ElementLayout, NumbersKeepEveryDigitTheValueNeeds)
    ASSERT_TRUE(ParseXMLNumber(distance, readBack)) << distance;
    EXPECT_EQ(readBack * readBack, crystal->GetBumpMergeDistanceTable()(6, 6)) << distance;
 }
+
+// The writers run inside the emergency save, whatever state a reader or the
+// window left: a kind whose power was removed, an atom or a molecule
+// outside any crystal, a row whose reference is no row.
+TEST(ElementLayout, WritersCopeWithEveryStateTheyMeet)
+{
+   ScopedObjectsMadeHere scope;
+   CaptureStdout console;
+   Crystal* crystal = new Crystal();
+   ScatteringPowerAtom* oxygen = new ScatteringPowerAtom("O", "O", 1);
+   ScatteringPowerAtom* chlorine = new ScatteringPowerAtom("Cl", "Cl", 1);
+   crystal->AddScatteringPower(oxygen);
+   crystal->AddScatteringPower(chlorine);
+   crystal->SetBumpMergeDistance(*oxygen, *chlorine, 3);
+   crystal->SetBumpMergeDistance(*oxygen, *oxygen, 2);
+   crystal->RemoveScatteringPower(chlorine);
+   const std::string text = ElementOf(*crystal, 0);
+   EXPECT_NE(text.find("<AntiBumpDistance ScattPow1=\"O\" ScattPow2=\"O\">2</AntiBumpDistance>"),
+             std::string::npos)
+       << text;
+   EXPECT_EQ(text.find("ScattPow2=\"Cl\""), std::string::npos) << text;
+
+   const Atom loose(0.5f, 0.5f, 0.5f, "loose", oxygen);
+   EXPECT_NE(ElementOf(loose, 0).find("<Atom Name=\"loose\" ScattPow=\"O\">"), std::string::npos);
+   ZScatterer outside("outside", nullptr, 0, 0, 0, 0, 0, 0);
+   outside.AddAtom("R", oxygen, 0, 0, 0, 0, 0, 0, 1);
+   EXPECT_NE(ElementOf(outside, 0).find("<ZAtom Name=\"R\" ScattPow=\"O\" BondAtom=\"R\""),
+             std::string::npos);
+}
