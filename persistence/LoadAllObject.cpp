@@ -24,8 +24,10 @@ namespace
 struct LoadedObjects
 {
    void Add(const Crystal& crystal) { crystals.push_back(&crystal); }
-   void Add(const MonteCarloObj&) {}
+   void Add(const MonteCarloObj&) { ++nbOptimizer; }
+   std::size_t Count() const { return crystals.size() + nbOptimizer; }
    std::vector<const Crystal*> crystals;
+   std::size_t nbOptimizer = 0;
 };
 
 template <class T> T* NewTopLevelObject();
@@ -77,8 +79,8 @@ std::string Where(const std::string& fileName)
 }
 
 // Skips everything up to and including the first tag named "Quilmore",
-// whatever its form. A file without one is no object file.
-void FindRootElement(std::istream& is, const std::string& fileName)
+// whatever its form, and returns it. A file without one is no object file.
+XMLQuilTag FindRootElement(std::istream& is, const std::string& fileName)
 {
    XMLQuilTag tag;
    do
@@ -88,6 +90,7 @@ void FindRootElement(std::istream& is, const std::string& fileName)
          throw QuilmoreException(Where(fileName) + ": \"" + fileName +
                                  "\" holds no \"Quilmore\" root element: it is no object file");
    } while (tag.GetName() != "Quilmore");
+   return tag;
 }
 
 // The element's failure keeps the objects read before it and deletes its
@@ -99,8 +102,7 @@ void ReadTopLevel(const TopLevelElement& element, std::istream& is, const XMLQui
    std::string name;
    tag.FindAttribute("Name", name);
    const std::string dropped = Where(fileName) + ": the " + element.name + " element " +
-                               QuotedName(name) +
-                               " could not be read; it is dropped, the objects read before it stay";
+                               QuotedName(name) + " could not be read; it is dropped";
    try
    {
       element.read(is, tag, made);
@@ -117,21 +119,14 @@ void ReadTopLevel(const TopLevelElement& element, std::istream& is, const XMLQui
                               QuotedName(name) + " holds an index that its object lacks");
    }
 }
-} // namespace
 
-void XMLQuilFileLoadAllObject(const std::string& fileName)
+// Known top-level elements are read wherever they stand after the first
+// root start tag; other tags, and the end tags of known elements, are passed
+// over one by one. True when the file ends after a root end tag.
+bool ReadTopLevelElements(std::istream& file, const XMLQuilTag& root, const std::string& fileName,
+                          LoadedObjects& made)
 {
-   DebugMessageEnter(5, "XMLQuilFileLoadAllObject(filename,IOQuilTag,T&)");
-   std::ifstream file(fileName, std::ios::in | std::ios::binary);
-   if (!file)
-      throw QuilmoreException(Where(fileName) + ": cannot open \"" + fileName +
-                              "\": " + std::strerror(errno));
-   FindRootElement(file, fileName);
-   LoadedObjects made;
-   // Known top-level elements are read wherever they stand after the first
-   // root start tag; other tags, and the end tags of known elements, are
-   // passed over one by one.
-   bool rootIsClosed = false;
+   bool rootIsClosed = root.IsEndTag() || root.IsEmptyTag();
    XMLQuilTag tag;
    for (;;)
    {
@@ -147,6 +142,32 @@ void XMLQuilFileLoadAllObject(const std::string& fileName)
       if (element == nullptr) continue;
       rootIsClosed = false;
       ReadTopLevel(*element, file, tag, made, fileName);
+   }
+   return rootIsClosed;
+}
+} // namespace
+
+void XMLQuilFileLoadAllObject(const std::string& fileName)
+{
+   DebugMessageEnter(5, "XMLQuilFileLoadAllObject(filename,IOQuilTag,T&)");
+   std::ifstream file(fileName, std::ios::in | std::ios::binary);
+   if (!file)
+      throw QuilmoreException(Where(fileName) + ": cannot open \"" + fileName +
+                              "\": " + std::strerror(errno));
+   LoadedObjects made;
+   bool rootIsClosed = false;
+   try
+   {
+      const XMLQuilTag root = FindRootElement(file, fileName);
+      rootIsClosed = ReadTopLevelElements(file, root, fileName, made);
+   }
+   catch (const QuilmoreException&)
+   {
+      WriteConsoleLine(Where(fileName) +
+                       ": the load stops at the error above; what was read "
+                       "before it stays (" +
+                       std::to_string(made.Count()) + " whole objects)");
+      throw;
    }
    if (!rootIsClosed)
       WriteConsoleLine(Where(fileName) + ": the file ends before </Quilmore>: it may be cut. "

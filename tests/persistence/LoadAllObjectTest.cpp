@@ -129,6 +129,10 @@ TEST_F(LoadAllObject, FailedElementIsDeletedWholeOnesBeforeItStay)
    EXPECT_NE(console.text().find("the Crystal element \"bad\" could not be read; it is dropped"),
              std::string::npos)
        << console.text();
+   EXPECT_NE(console.text().find("XMLQuilFileLoadAllObject(in.xml): the load stops at the error "
+                                 "above; what was read before it stays (1 whole objects)"),
+             std::string::npos)
+       << console.text();
    EXPECT_EQ(NamesOf(scope.Crystals()), std::vector<std::string>{"first"});
    EXPECT_TRUE(scope.Optimizers().empty());
    // One atom and one power, those of "first"; the crystal, power and atom
