@@ -241,9 +241,11 @@ void Crystal::XMLInput(std::istream& is, const XMLQuilTag& startTag)
       const std::string& value = startTag.GetAttributeValue(i);
       if (attribute == "Name") SetName(value);
       if (attribute != "SpaceGroup") continue;
-      Init(1, 2, 3, kRightAngle, kRightAngle, kRightAngle, value, mName);
-      // An unreadable symbol leaves the previous group in place.
-      if (mSpaceGroup.GetName() != value)
+      // The tables would read a symbol with a NUL byte up to that byte; an
+      // unreadable symbol leaves the previous group in place.
+      const bool isText = IsXMLText(value);
+      if (isText) Init(1, 2, 3, kRightAngle, kRightAngle, kRightAngle, value, mName);
+      if (!isText || mSpaceGroup.GetName() != value)
          throw QuilmoreException("Crystal::XMLInput(): crystal " + QuotedName(mName) +
                                  ": the space-group symbol " + QuotedName(value) +
                                  " names no space group");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundations/Debug.h"
+#include "foundations/QuilmoreException.h"
 #include "persistence/XMLElementReader.h"
 #include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
@@ -51,6 +52,11 @@ void ScatteringPowerAtom::XMLInput(std::istream& is, const XMLQuilTag& startTag)
       if (startTag.GetAttributeName(i) == "Name") name = startTag.GetAttributeValue(i);
       if (startTag.GetAttributeName(i) == "Symbol") symbol = startTag.GetAttributeValue(i);
    }
+   // The tables would read a symbol with a NUL byte up to that byte.
+   if (!IsXMLText(symbol))
+      throw QuilmoreException("ScatteringPowerAtom::XMLInput(): scattering power " +
+                              QuotedName(name) + ": the symbol " + QuotedName(symbol) +
+                              " holds bytes that no element symbol has");
    // Raises, naming the symbol, when the tables do not know it; the element
    // colour it sets stands until an "RGBColour" is read.
    Init(name, symbol, mBiso);

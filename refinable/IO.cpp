@@ -326,6 +326,17 @@ std::string FormatXMLNumber(const float internal, const float humanScale)
                                 });
 }
 
+bool IsXMLText(const std::string& text)
+{
+   for (std::string::size_type i = 0; i < text.size();)
+   {
+      const std::string::size_type length = XMLCharacterLength(text, i);
+      if (length == 0) return false;
+      i += length;
+   }
+   return true;
+}
+
 bool IsXMLBlank(const char c)
 {
    return c == ' ' || c == '\t' || c == '\n' || c == '\r';

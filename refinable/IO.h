@@ -112,6 +112,11 @@ std::string FormatXMLNumber(float internal, float humanScale = 1);
 std::string ShortestXMLNumberText(double value,
                                   const std::function<bool(const std::string&)>& readsBack);
 
+// True when the text is XML characters only, in well-formed UTF-8: what the
+// tag writer puts in a file unchanged. A symbol that is not (a NUL byte, a
+// control byte) cannot be one the user typed, nor be written back.
+bool IsXMLText(const std::string& text);
+
 // The blanks of the text between tags: blank, tab and the line ends.
 bool IsXMLBlank(char c);
 // The words of a text, separated by blanks.

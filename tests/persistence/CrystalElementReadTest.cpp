@@ -104,6 +104,17 @@ TEST_F(CrystalElementRead, UnreadableSymbolsAreRefusedWithTheSymbol)
                  {"crystal \"x\"", "\"P 7/q\" names no space group"});
    ExpectRefused([&] { ReadInto(*crystal, "<Crystal><ScatteringPowerAtom Symbol=\"Xx\"/>"); },
                  {"\"Xx\""});
+   // The tables would read these up to the NUL byte, as "P 1" and "O".
+   ExpectRefused(
+       [&] { ReadInto(*crystal, std::string("<Crystal SpaceGroup=\"P 1 \0\x1B/c 1\"/>", 34)); },
+       {"names no space group"});
+   ExpectRefused(
+       [&]
+       {
+          ReadInto(*crystal,
+                   std::string("<Crystal><ScatteringPowerAtom Name=\"O\" Symbol=\"O\0x\"/>", 53));
+       },
+       {"holds bytes that no element symbol has"});
    EXPECT_EQ(crystal->GetScatteringPowerRegistry().GetNb(), 0);
 }
 
