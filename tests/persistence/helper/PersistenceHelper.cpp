@@ -25,14 +25,38 @@
 #include "persistence/IO.h"
 #include "persistence/ObjectFileFixtures.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILMORE_HELPER_PAUSES_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILMORE_HELPER_PAUSES_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QUILMORE_HELPER_PAUSES_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace Quilmore;
 
 namespace
 {
-int RoundTrip(const std::string& in, const std::string& out)
+// The C library keeps what it allocates to load a locale until the process
+// ends: the leak check at exit must not count it.
+void TakeTheEnvironmentsLocale()
 {
+#ifdef QUILMORE_HELPER_PAUSES_LEAK_CHECK
+   __lsan_disable();
+#endif
    std::locale::global(std::locale(""));
    std::setlocale(LC_ALL, "");
+#ifdef QUILMORE_HELPER_PAUSES_LEAK_CHECK
+   __lsan_enable();
+#endif
+}
+
+int RoundTrip(const std::string& in, const std::string& out)
+{
+   TakeTheEnvironmentsLocale();
    std::cout << "decimal point: "
              << std::use_facet<std::numpunct<char>>(std::locale()).decimal_point() << std::endl;
    XMLQuilFileLoadAllObject(in);
