@@ -60,9 +60,6 @@ public:
    [[noreturn]] void Refuse(const std::string& reason) const;
    void Report(const std::string& line) const;
 
-   std::istream& Stream() { return mStream; }
-   const std::string& What() const { return mWhat; }
-
 private:
    [[noreturn]] void ThrowCut(const std::string& inside) const;
 
