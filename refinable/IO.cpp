@@ -151,18 +151,26 @@ private:
 // tag the end of the input is the normal end of a file; once a "<" has
 // been taken, it means the file was cut, and the read ends with an error
 // that quotes the start of the tag.
+//
+// The characters come straight from the stream's buffer: a formatted read
+// per character costs more than the rest of the reader. The end of the
+// input sets the stream's end-of-file and fail states, as such a read does.
 class TagScanner
 {
 public:
-   explicit TagScanner(std::istream& is) : mStream(is), mCurrent('\0') {}
+   explicit TagScanner(std::istream& is)
+       : mStream(is), mBuffer(is.good() ? is.rdbuf() : nullptr), mCurrent('\0')
+   {
+      if (mBuffer == nullptr) is.setstate(std::ios::failbit);
+   }
 
    // Before a tag: false at the end of the input.
-   bool TryTake() { return static_cast<bool>(mStream.get(mCurrent)); }
+   bool TryTake() { return TakeFromBuffer(); }
 
    // Inside a tag.
    void Take()
    {
-      if (!mStream.get(mCurrent)) ThrowTruncated();
+      if (!TakeFromBuffer()) ThrowTruncated();
       if (mTagStart.size() < kMaxQuotedLength) mTagStart += mCurrent;
    }
 
@@ -172,6 +180,20 @@ public:
    void BeginTag() { mTagStart.assign(1, mCurrent); }
 
 private:
+   bool TakeFromBuffer()
+   {
+      if (mBuffer == nullptr) return false;
+      const std::istream::int_type next = mBuffer->sbumpc();
+      if (std::istream::traits_type::eq_int_type(next, std::istream::traits_type::eof()))
+      {
+         mBuffer = nullptr;
+         mStream.setstate(std::ios::eofbit | std::ios::failbit);
+         return false;
+      }
+      mCurrent = std::istream::traits_type::to_char_type(next);
+      return true;
+   }
+
    [[noreturn]] void ThrowTruncated() const
    {
       std::string quoted = mTagStart;
@@ -185,6 +207,7 @@ private:
    static constexpr std::string::size_type kMaxQuotedLength = 80;
 
    std::istream& mStream;
+   std::streambuf* mBuffer; // null once the input has ended
    char mCurrent;
    std::string mTagStart;
 };
@@ -193,14 +216,18 @@ private:
 // current; the first character is taken whatever it is.
 void GatherUntil(TagScanner& in, std::string& text, const char* stopCharacters)
 {
+   const auto isStop = [stopCharacters](const char c)
+   {
+      for (const char* stop = stopCharacters; *stop != '\0'; ++stop)
+         if (*stop == c) return true;
+      return false;
+   };
    do
    {
       text += in.Current();
       DebugMessage(1, text);
       in.Take();
-   } while (std::char_traits<char>::find(stopCharacters,
-                                         std::char_traits<char>::length(stopCharacters),
-                                         in.Current()) == nullptr);
+   } while (!isStop(in.Current()));
 }
 
 // An attribute: its name up to a blank or "=", then its value between the
@@ -364,12 +391,25 @@ bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
 {
    const std::string::size_type kMaxKeptLength = 128;
    text.clear();
+   // Straight from the stream's buffer, as the tag reader reads; the end of
+   // the input sets the end-of-file state, as a peek does.
+   std::streambuf* buffer = is.good() ? is.rdbuf() : nullptr;
+   if (buffer == nullptr)
+   {
+      is.setstate(std::ios::failbit);
+      return false;
+   }
    for (;;)
    {
-      const std::istream::int_type next = is.peek();
-      if (next == std::istream::traits_type::eof()) return false;
-      if (std::istream::traits_type::to_char_type(next) == '<') return true;
-      const char c = static_cast<char>(is.get());
+      const std::istream::int_type next = buffer->sgetc();
+      if (std::istream::traits_type::eq_int_type(next, std::istream::traits_type::eof()))
+      {
+         is.setstate(std::ios::eofbit);
+         return false;
+      }
+      const char c = std::istream::traits_type::to_char_type(next);
+      if (c == '<') return true;
+      buffer->sbumpc();
       if (text.empty() && IsXMLBlank(c)) continue;
       if (text.size() < kMaxKeptLength) text += c;
    }
