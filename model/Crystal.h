@@ -179,6 +179,8 @@ private:
    void CollectComponents() const;
    void FillComponentKinds() const;
    void FillDistanceTableInput(DistanceTableInput& input) const;
+   // Throws QuilmoreException naming the scatterer of the component.
+   [[noreturn]] void ThrowNonFiniteComponent(const long component) const;
    void ReportComponentWithoutNeighbour(const long component, const REAL overlapDist) const;
    bool IsScatteringPowerInUse(const ScatteringPower& scattPow) const;
    REAL GetBumpMergeMargin() const;
