@@ -120,9 +120,9 @@ public:
    const ZMoveMinimizer* GetZMoveMinimizer() const { return mpZMoveMinimizer; }
 
    // ---- Fenske-Hall Z-matrix text (lengths in Angstrom, angles in degrees) ----
-   // Appends the rows of the text; missing atomic powers are created in the
-   // crystal. Bad text throws QuilmoreException naming the line and changes
-   // nothing.
+   // Appends the rows of the text, its references counted from the first
+   // new row; missing atomic powers are created in the crystal. Bad text
+   // throws QuilmoreException naming the line and changes nothing.
    void ImportFenskeHallZMatrix(std::istream& is);
    void ExportFenskeHallZMatrix(std::ostream& os) const;
    // The symbol written for a dummy row, read back as a dummy row.
