@@ -33,8 +33,8 @@ class ZMoveMinimizer;
 // "Angle3-1-0", "Dihed3-1-0-2", "Occupancy3").
 //
 // Coordinates and components are caches: the coordinates follow the
-// scatterer clock and the crystal's lattice clock, the components follow
-// the coordinates.
+// scatterer clock and the crystal's cell (its lattice clock and its space
+// group's clock), the components follow the coordinates.
 class ZScatterer : public Scatterer
 {
 public:
@@ -155,6 +155,9 @@ private:
    void CopyParameterAttributes(const ZScatterer& old);
 
    // Coordinates.
+   // Whether the clock is newer than the crystal's cell (its parameters and
+   // its space group); true without a crystal.
+   bool IsNewerThanTheCrystalsCell(const RefinableObjClock& clock) const;
    bool AreCoordinatesCurrent() const;
    void BuildOrientationMatrix() const;
    void PlaceFirstThreeRows() const;
