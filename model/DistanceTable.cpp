@@ -187,9 +187,7 @@ void DistanceTable::SetAxes(const DistanceTableInput& input, REAL margin, bool r
       AxisDifference& difference = mAxis[axis];
       difference.holdsImages = !(marginInCells < 0.5);
       difference.mask = difference.holdsImages ? ~std::int32_t(0) : kOne - 1;
-      difference.half =
-          difference.holdsImages ? std::numeric_limits<std::int32_t>::max() : kOne / 2;
-      difference.period = difference.holdsImages ? 0 : kOne;
+      difference.offset = difference.holdsImages ? 0 : kOne / 2 - 1;
       // Rounded outwards: the window never drops a position inside it.
       difference.low = -static_cast<std::int64_t>(std::ceil(marginInCells * kOne));
       mUnitCorner[axis] = reduceToUnit ? ToFixedPoint(input.asymUnitMax[axis]) : kOne;

@@ -107,14 +107,15 @@ public:
                                   REAL* xyzOut);
 
 private:
-   // How the difference along one axis is taken: periodically (mask the low
-   // 24 bits, subtract one edge above half of it), or as it stands (mask all
-   // bits, never subtract).
+   // How the difference d along one axis is taken: ((d + offset) & mask) -
+   // offset. Periodically, with the low 24 bits as mask and half an edge
+   // less one unit as offset, that is d brought into (-1/2, 1/2] of an
+   // edge; as it stands, with every bit as mask and no offset. Branch-free,
+   // for the innermost loop of a trial.
    struct AxisDifference
    {
       std::int32_t mask;
-      std::int32_t half;
-      std::int32_t period;
+      std::int32_t offset;
       bool holdsImages; // rows hold lattice images along this axis
       // Fixed-point window (exclusive) of the rows along this axis, before
       // the periodic reduction: low is 0 or below.
@@ -124,9 +125,7 @@ private:
 
    static std::int32_t Difference(std::int32_t difference, const AxisDifference& axis)
    {
-      std::int32_t reduced = difference & axis.mask;
-      if (reduced > axis.half) reduced -= axis.period;
-      return reduced;
+      return ((difference + axis.offset) & axis.mask) - axis.offset;
    }
 
    void ReduceComponentsIntoCell(const DistanceTableInput& input);
