@@ -216,13 +216,14 @@ TEST(Atom, ClientRegistrationFollowsThePower)
 TEST(Atom, PowerDestroyedBeforeItsAtom)
 {
    auto oxygen = std::make_unique<ScatteringPowerAtom>("O", "O", 1.0f);
-   auto atom = std::make_unique<Atom>(0.1f, 0.2f, 0.3f, "O1", oxygen.get());
+   // Held bare: should its deletion fail, the atom is left alone.
+   Atom* atom = new Atom(0.1f, 0.2f, 0.3f, "O1", oxygen.get());
    const long nbScatterer = GetScattererRegistry().GetNb();
    const long nbPower = GetScatteringPowerAtomRegistry().GetNb();
    oxygen.reset();
    EXPECT_EQ(GetScatteringPowerAtomRegistry().GetNb(), nbPower - 1);
-   ASSERT_NO_CRASH(atom.reset());
-   atom.reset();
+   ASSERT_NO_CRASH(delete atom);
+   delete atom;
    EXPECT_EQ(GetScattererRegistry().GetNb(), nbScatterer - 1);
 }
 
