@@ -255,9 +255,9 @@ TEST(DistanceTableSymmetry, PositionsAreTheSpaceGroupsOwnInItsOrder)
 namespace
 {
 // Pmmm's eight copies of (x, 0.1, 0.1) in a 16 A cube, reduced to the box
-// from 0 to (0.5, 0.5, 0.5) widened by 1 A = 1/16 of the edge: in fixed
-// point the upper bound is (0.0625 + 0.5) x 16384 = 9216 and the lower one
-// (1 - 0.0625) x 16384 = 15360, both exact.
+// from 0 to (0.5, 0.5, 0.5) widened by 1 A = 1/16 of the edge: the upper
+// bound is 0.0625 + 0.5 = 9216/16384 of the edge and the lower one
+// 1 - 0.0625 = 15360/16384, both exact in floating and in fixed point.
 long RetainedRowsOfPmmmCopies(REAL x)
 {
    TableSetup setup;
