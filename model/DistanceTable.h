@@ -70,7 +70,8 @@ public:
    DistanceTable();
 
    // The fast form; margin in Angstrom. Positions are brought into the
-   // cell first, so any finite coordinate is measured exactly; a coordinate
+   // cell first, so a finite coordinate however far out is measured from its
+   // place in the cell; a coordinate
    // that is not finite, or a margin beyond MaxMarginInCells cells along an
    // axis, throws QuilmoreException and leaves the table empty.
    void BuildFast(const DistanceTableInput& input, REAL margin);
@@ -79,7 +80,7 @@ public:
    void BuildFull(const DistanceTableInput& input);
 
    // Row-major, GetNbRow() x GetNbComponent() in the fast form (rows:
-   // retained symmetric positions, columns: components), square over all
+   // retained images of symmetric positions, columns: components), square over all
    // positions in the float form. Held in plain arrays whose capacity is
    // kept, because the number of retained rows changes from trial to trial.
    const REAL* GetSquaredDistances() const { return mSquaredDistances.data(); }
