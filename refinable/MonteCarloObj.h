@@ -162,7 +162,8 @@ private:
    void OpenHistoryFile(RunState& run);
    void WriteHistoryLine(RunState& run, long world, int acceptCode);
    // A due save writes the best configuration, then restores the parameters
-   // from setHoldingCurrentConfig.
+   // from setHoldingCurrentConfig. A file that cannot be written gives one
+   // console line; the run goes on.
    void SaveBestConfigIfDue(RunState& run, int acceptCode, long setHoldingCurrentConfig);
    // "Elapsed time : " with the run's stopwatch, seconds with 2 decimals.
    void WriteElapsedTimeLine(RunState& run) const;

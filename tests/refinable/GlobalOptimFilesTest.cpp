@@ -11,6 +11,7 @@
 
 #include "GlobalOptimTestObjects.h"
 #include "foundations/Random.h"
+#include "foundations/WholeFileSave.h"
 #include "refinable/GlobalOptimObj.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
@@ -213,6 +214,44 @@ TEST(GlobalOptimFiles, SavesAtEveryNewBestWriteTheNamedFilesInTheWorkingDirector
       EXPECT_NE(lines.front().find("<Quilmore"), std::string::npos) << file;
    }
    EXPECT_FALSE(std::filesystem::exists(workingDir.path() + "/../escape"));
+}
+
+// A periodic save that cannot write its file (a full disk, a removed
+// directory) gives one console line, and the run goes on to its last trial.
+TEST(GlobalOptimFiles, FailedPeriodicSaveGivesOneLineAndTheRunGoesOn)
+{
+   ScopedTempWorkingDir workingDir;
+   const WholeFileSaveFunction previous =
+       SetWholeFileSave([](const std::string&) { return std::string("disk full"); });
+   MonteCarloObj optimizer("Opt");
+   // Three new bests (x = 1, 2, 3), then every move is refused.
+   StepTestObj obj("step");
+   ScriptedCostObj wall("wall", [&](long) { return obj.x > 3 ? 1000.0f : 0.0f; });
+   UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
+   optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_NEW_BEST);
+   RefineWithCostFunction(optimizer, obj);
+   optimizer.AddGetCostFunctionValue(wall, 0, 1);
+   long nbTrial = 50;
+   CaptureStdout console;
+   bool raised = false;
+   try
+   {
+      optimizer.Optimize(nbTrial, true, -1e9f);
+   }
+   catch (...)
+   {
+      raised = true;
+   }
+   SetWholeFileSave(previous);
+   EXPECT_FALSE(raised);
+   EXPECT_EQ(nbTrial, 0);
+   EXPECT_EQ(optimizer.GetTrial(), 51);
+   EXPECT_EQ(obj.x, 3);
+   EXPECT_EQ(
+       console.linesWithoutTracker(),
+       std::vector<std::string>(
+           3, "MonteCarloObj::Optimize(): the periodic save failed, the run goes on: disk full"));
+   EXPECT_TRUE(workingDir.entries().empty());
 }
 
 // After a periodic save at an accepted trial, a tempering world must go on
