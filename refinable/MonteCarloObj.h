@@ -150,10 +150,14 @@ private:
    void Construct(const char* debugText, bool registerInGlobalList);
 
    // The frame of a run.
-   // Clears the flags, closes the history file and ends the optimisation of
-   // every refined object; after an error every object is reached and the
-   // first error travels on.
+   // Takes the running flag, or refuses the run with QuilmoreException when
+   // it is already taken (changing nothing).
+   void ClaimRun();
+   // Closes the history file, ends the optimisation of every refined object
+   // (after an error every object is reached and the first error travels
+   // on), then clears the stop request and the running flag.
    void EndRun(RunState& run, bool afterError);
+   void ReleaseRun();
    // The goal is reached or a stop was asked for.
    bool StopIsDue(const RunState& run) const;
    // Metropolis rule: accepted without a draw when cost < referenceCost,

@@ -6,6 +6,7 @@
 #include <iomanip>
 
 #include "foundations/Debug.h"
+#include "foundations/QuilmoreException.h"
 #include "refinable/GlobalOptimObj.h" // the window interface
 
 namespace Quilmore
@@ -14,7 +15,12 @@ using namespace MonteCarloRun;
 
 void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
 {
+   ClaimRun();
    DebugMessageEnter(5, "MonteCarloObj::Optimize()");
+   // Cleared once the run is claimed, not before: a request that came in as
+   // the last run ended does not stop this one, and one made from now on,
+   // during the start-up too, does.
+   mStopAfterCycle.store(false);
    RunState run(nbTrial, silent, finalCost);
    try
    {
@@ -24,9 +30,6 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
       if (!silent) mRefParList.Print();
       mTrial = 0;
       mRefParList.EraseAllParamSet();
-      // A request that came in as the last run ended must not stop this one.
-      mStopAfterCycle.store(false);
-      mIsOptimizing.store(true);
       if (mHistorySaveOption.GetChoice() != HISTORY_SAVE_NONE) OpenHistoryFile(run);
       run.lastSaveSeconds = 0;
       NotifyNewBestConfig();
@@ -46,27 +49,52 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
    DebugMessageLeave(5, "MonteCarloObj::Optimize()");
 }
 
+void MonteCarloObj::ClaimRun()
+{
+   // One test-and-set, so that of two callers (on two threads, or a cost
+   // function that starts its own optimiser's run) only one runs.
+   bool idle = false;
+   if (mIsOptimizing.compare_exchange_strong(idle, true)) return;
+   throw QuilmoreException("MonteCarloObj::Optimize(): optimizer \"" + mName +
+                           "\" is already running: a second run is refused");
+}
+
 void MonteCarloObj::EndRun(RunState& run, bool afterError)
 {
-   mIsOptimizing.store(false);
-   mStopAfterCycle.store(false);
    if (run.history.is_open()) run.history.close();
-   for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+   try
    {
-      if (!afterError)
+      for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
       {
-         mRefinedObjList.GetObj(i).EndOptimization();
-         continue;
-      }
-      // The first error travels on; every object still ends its run.
-      try
-      {
-         mRefinedObjList.GetObj(i).EndOptimization();
-      }
-      catch (...)
-      {
+         if (!afterError)
+         {
+            mRefinedObjList.GetObj(i).EndOptimization();
+            continue;
+         }
+         // The first error travels on; every object still ends its run.
+         try
+         {
+            mRefinedObjList.GetObj(i).EndOptimization();
+         }
+         catch (...)
+         {
+         }
       }
    }
+   catch (...)
+   {
+      ReleaseRun();
+      throw;
+   }
+   ReleaseRun();
+}
+
+void MonteCarloObj::ReleaseRun()
+{
+   // The running flag goes last: until every object has ended its
+   // optimisation, a new run must not begin.
+   mStopAfterCycle.store(false);
+   mIsOptimizing.store(false);
 }
 
 void MonteCarloObj::WriteElapsedTimeLine(RunState& run) const

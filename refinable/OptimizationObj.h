@@ -50,7 +50,9 @@ public:
    // Runs the optimisation. nbTrial is the caller's count of trials: its
    // value at entry is the length of the run, and one is subtracted from it
    // after every trial. silent suppresses the progress lines; the run stops
-   // as soon as the best cost is below finalCost.
+   // as soon as the best cost is below finalCost. A run is claimed before
+   // anything else: a second Optimize while one runs, from any thread,
+   // raises QuilmoreException and changes nothing.
    virtual void Optimize(long& nbTrial, bool silent = false, REAL finalCost = 0) = 0;
    // The cost report on the console: one line per cost function, one per
    // object of the recursive list with a restraint cost.
@@ -89,7 +91,9 @@ public:
    // of that type or below.
    void SetParIsFixed(const RefParType* type, bool fix);
    // Asks the running optimisation to stop (any thread); dropped when no
-   // run is in progress.
+   // run is in progress. A run is in progress from the moment Optimize
+   // claims it, start-up included, until every object has ended its
+   // optimisation.
    void StopAfterCycle();
    bool IsOptimizing() const { return mIsOptimizing.load(); }
    // Brings the recursive list and the parameter list up to date and
