@@ -158,6 +158,14 @@ private:
    // on), then clears the stop request and the running flag.
    void EndRun(RunState& run, bool afterError);
    void ReleaseRun();
+   // After an error, puts the objects back at the best configuration of
+   // the run (a failure to do so gives one console line).
+   void RestoreBestAfterError(RunState& run);
+   // Before an annealing retry or a tempering restart: keeps the best
+   // configuration found so far, if it is the best of the run.
+   void KeepBestBeforeRestart(RunState& run);
+   // The kept configuration is better than the best of the last segment.
+   bool KeptBestWins(const RunState& run) const;
    // The goal is reached or a stop was asked for.
    bool StopIsDue(const RunState& run) const;
    // Metropolis rule: accepted without a draw when cost < referenceCost,
@@ -182,9 +190,6 @@ private:
    void WriteAnnealingStatus(RunState& run);
    void ReturnToBestConfig(RunState& run);
    void RetryAnnealing(RunState& run);
-   // Keeps the best configuration of the run before a retry, if it is the
-   // best so far.
-   void KeepOverallBest(RunState& run);
    void EndAnnealing(RunState& run);
 
    // Parallel tempering.

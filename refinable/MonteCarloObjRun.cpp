@@ -40,7 +40,10 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
    }
    catch (...)
    {
-      // Whatever was thrown, the optimiser and its objects leave the run.
+      // Whatever was thrown, the objects go back to the best configuration
+      // of the run (the error's emergency save has already recorded where
+      // they stood), then they and the optimiser leave the run.
+      RestoreBestAfterError(run);
       EndRun(run, true);
       DebugMessageLeave(5, "MonteCarloObj::Optimize()");
       throw;
@@ -57,6 +60,41 @@ void MonteCarloObj::ClaimRun()
    if (mIsOptimizing.compare_exchange_strong(idle, true)) return;
    throw QuilmoreException("MonteCarloObj::Optimize(): optimizer \"" + mName +
                            "\" is already running: a second run is refused");
+}
+
+void MonteCarloObj::KeepBestBeforeRestart(RunState& run)
+{
+   if (run.hasKeptBest && !(mBestCost < run.keptBestCost)) return;
+   if (run.keptBestSetIndex < 0)
+      run.keptBestSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Overall best parameters");
+   mRefParList.GetParamSet(run.keptBestSetIndex) = mRefParList.GetParamSet(mBestParSetIndex);
+   run.keptBestCost = mBestCost;
+   run.hasKeptBest = true;
+}
+
+bool MonteCarloObj::KeptBestWins(const RunState& run) const
+{
+   return run.hasKeptBest && run.keptBestCost < mBestCost;
+}
+
+void MonteCarloObj::RestoreBestAfterError(RunState& run)
+{
+   // An error before the sets exist leaves nothing to go back to.
+   if (!run.hasBestSet) return;
+   try
+   {
+      const bool keptBestWins = KeptBestWins(run);
+      mRefParList.RestoreRefParSet(keptBestWins ? run.keptBestSetIndex : mBestParSetIndex);
+      if (keptBestWins) mBestCost = run.keptBestCost;
+      // The cost is not computed again: computing it may be what failed.
+      mCurrentCost = mBestCost;
+   }
+   catch (...)
+   {
+      // The error that ended the run travels on, not this one.
+      WriteConsoleLine("MonteCarloObj::Optimize(): after the error, the objects could not be put "
+                       "back at the best configuration of the run");
+   }
 }
 
 void MonteCarloObj::EndRun(RunState& run, bool afterError)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -371,5 +372,52 @@ TEST(GlobalOptimRunControl, TheRunIsReleasedOnlyAfterEveryObjectHasEnded)
       // The first end is the cost function's preparation, outside any run.
       EXPECT_EQ(obj.runningWhenEnding, (std::vector<bool>{false, true})) << algorithm;
       EXPECT_FALSE(optimizer.IsOptimizing());
+   }
+}
+
+// An error raised in the middle of a run leaves the objects at the best
+// configuration of the run, whose cost is the best cost; the error's
+// emergency save has recorded where they stood when it was raised.
+TEST(GlobalOptimRunControl, AfterAnErrorMidRunTheObjectsStandAtTheBestConfiguration)
+{
+   struct Case
+   {
+      const char* name;
+      int algorithm;
+      long nbTrialRetry; // annealing: a retry every so many trials
+   };
+   for (const Case& c : {Case{"annealing", GLOBAL_OPTIM_SIMULATED_ANNEALING, 0},
+                         Case{"annealing with retries", GLOBAL_OPTIM_SIMULATED_ANNEALING, 400},
+                         Case{"tempering", GLOBAL_OPTIM_PARALLEL_TEMPERING, 0}})
+   {
+      SCOPED_TRACE(c.name);
+      ScopedTempWorkingDir workingDir;
+      QuadraticTestObj obj("obj");
+      MonteCarloObj optimizer("Opt");
+      if (c.algorithm == GLOBAL_OPTIM_SIMULATED_ANNEALING)
+         optimizer.SetAlgorithmSimulAnnealing(ANNEALING_SMART, 1, 0.01f, ANNEALING_SMART, 4, 0.25f,
+                                              c.nbTrialRetry, -1, 0);
+      RefineWithCostFunction(optimizer, obj);
+      QuilSeedRandom(7);
+      // The lowest cost of all configurations the run has compared.
+      REAL lowestCost = 1e30f;
+      obj.onEvaluation = [&](long evaluation)
+      {
+         if (evaluation == 1000) throw QuilmoreException("test: the cost cannot be computed");
+         lowestCost = std::min(lowestCost, obj.QuadraticCost());
+      };
+      long nbTrial = 100000;
+      CaptureStdout console;
+      EXPECT_THROW(optimizer.Optimize(nbTrial, true, -1e9f), QuilmoreException);
+      obj.onEvaluation = nullptr;
+      EXPECT_EQ(optimizer.GetBestCost(), lowestCost);
+      EXPECT_NEAR(obj.QuadraticCost(), optimizer.GetBestCost(), 1e-5);
+      EXPECT_EQ(optimizer.GetCurrentCost(), optimizer.GetBestCost());
+      EXPECT_FALSE(obj.IsBeingRefined());
+      EXPECT_EQ(LinesStartingWith(console.linesWithoutTracker(),
+                                  "Attempting to save Quilmore++ environment to file:")
+                    .size(),
+                1u);
+      EXPECT_EQ(workingDir.entries().size(), 1u);
    }
 }
