@@ -166,7 +166,12 @@ private:
    void KeepBestBeforeRestart(RunState& run);
    // The kept configuration is better than the best of the last segment.
    bool KeptBestWins(const RunState& run) const;
-   // The goal is reached or a stop was asked for.
+   // After objects were destroyed during the run: forgets them, puts the
+   // others at the configuration of finalSetIndex, rebuilds the parameter
+   // list and makes that configuration the run's best.
+   void ForgetObjectsDestroyedDuringRun(RunState& run, long finalSetIndex);
+   // The goal is reached, a stop was asked for, or an object of the run was
+   // destroyed.
    bool StopIsDue(const RunState& run) const;
    // Metropolis rule: accepted without a draw when cost < referenceCost,
    // else by one draw of the random generator.
@@ -208,7 +213,7 @@ private:
    void WriteStallLine(RunState& run, const char* action) const;
    void RevertWorldsToBestConfig(RunState& run, TemperingWorlds& worlds);
    void RestartWorldsFromRandomConfig(RunState& run, TemperingWorlds& worlds);
-   void EndTempering(RunState& run, TemperingWorlds& worlds);
+   void EndTempering(RunState& run);
 
    // The XML element.
    static void WriteLimitsElement(std::ostream& os, int depth, const char* tagName, REAL maxValue,

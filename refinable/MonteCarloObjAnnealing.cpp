@@ -147,6 +147,8 @@ int MonteCarloObj::AnnealingTrial(RunState& run)
    NewConfiguration(gpRefParTypeQuilmore);
    const REAL cost = GetOverallCost();
    int acceptCode = kRejected;
+   // The parameter list may reach a destroyed object: the run stops here.
+   if (HasObjectsDestroyedDuringRun()) return acceptCode;
    if (cost < mCurrentCost)
    {
       mCurrentCost = cost;
@@ -238,6 +240,7 @@ void MonteCarloObj::EndAnnealing(RunState& run)
       mRefParList.GetParamSet(mBestParSetIndex) = mRefParList.GetParamSet(run.keptBestSetIndex);
       mBestCost = run.keptBestCost;
    }
+   if (HasObjectsDestroyedDuringRun()) ForgetObjectsDestroyedDuringRun(run, mBestParSetIndex);
    mRefParList.RestoreRefParSet(mBestParSetIndex);
    mCurrentCost = GetOverallCost();
    if (!run.silent)

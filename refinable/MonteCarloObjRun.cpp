@@ -77,8 +77,34 @@ bool MonteCarloObj::KeptBestWins(const RunState& run) const
    return run.hasKeptBest && run.keptBestCost < mBestCost;
 }
 
+void MonteCarloObj::ForgetObjectsDestroyedDuringRun(RunState& run, long finalSetIndex)
+{
+   OptimizationObj::ForgetObjectsDestroyedDuringRun(run.hasBestSet ? finalSetIndex : -1);
+   // The run's sets held the destroyed objects' values too: the objects
+   // left stand at the final configuration, which becomes the run's best.
+   PrepareRefParList();
+   mCurrentCost = mBestCost = GetOverallCost();
+   mBestParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Best parameters");
+   mLastParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Last parameters");
+   run.hasBestSet = true;
+   run.hasKeptBest = false;
+}
+
 void MonteCarloObj::RestoreBestAfterError(RunState& run)
 {
+   if (HasObjectsDestroyedDuringRun())
+   {
+      const long finalSetIndex = KeptBestWins(run) ? run.keptBestSetIndex : mBestParSetIndex;
+      try
+      {
+         ForgetObjectsDestroyedDuringRun(run, finalSetIndex);
+      }
+      catch (...)
+      {
+         // Whatever failed after the objects were forgotten.
+      }
+      return;
+   }
    // An error before the sets exist leaves nothing to go back to.
    if (!run.hasBestSet) return;
    try
@@ -100,6 +126,8 @@ void MonteCarloObj::RestoreBestAfterError(RunState& run)
 void MonteCarloObj::EndRun(RunState& run, bool afterError)
 {
    if (run.history.is_open()) run.history.close();
+   // Destroyed during the start-up, or while no algorithm ran.
+   OptimizationObj::ForgetObjectsDestroyedDuringRun(-1);
    try
    {
       for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
@@ -133,6 +161,9 @@ void MonteCarloObj::ReleaseRun()
    // optimisation, a new run must not begin.
    mStopAfterCycle.store(false);
    mIsOptimizing.store(false);
+   // An object destroyed while the run ended; from now on a destroyed
+   // object is forgotten at once.
+   OptimizationObj::ForgetObjectsDestroyedDuringRun(-1);
 }
 
 void MonteCarloObj::WriteElapsedTimeLine(RunState& run) const

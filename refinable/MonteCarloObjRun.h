@@ -105,7 +105,8 @@ inline bool MonteCarloObj::IsAccepted(REAL cost, REAL referenceCost, REAL temper
 
 inline bool MonteCarloObj::StopIsDue(const RunState& run) const
 {
-   return mBestCost < run.finalCost || mStopAfterCycle.load(std::memory_order_relaxed);
+   return mBestCost < run.finalCost || mStopAfterCycle.load(std::memory_order_relaxed) ||
+          HasObjectsDestroyedDuringRun();
 }
 
 } // namespace Quilmore

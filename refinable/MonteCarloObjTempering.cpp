@@ -104,8 +104,10 @@ void MonteCarloObj::RunParallelTempering(RunState& run)
    const long nbTrial = run.nbTrialAtEntry;
    while (mTrial < nbTrial)
    {
-      for (long world = 0; world < kNbWorld; ++world)
+      for (long world = 0; world < kNbWorld && !HasObjectsDestroyedDuringRun(); ++world)
          RunWorldTrials(run, worlds, world);
+      // The parameter list may reach a destroyed object: the run stops.
+      if (HasObjectsDestroyedDuringRun()) break;
       ExchangeWorlds(worlds);
       if (worlds.displayDue) DisplayAndAdaptWorlds(run, worlds);
       if (StopIsDue(run))
@@ -119,7 +121,7 @@ void MonteCarloObj::RunParallelTempering(RunState& run)
          break;
       }
    }
-   EndTempering(run, worlds);
+   EndTempering(run);
 }
 
 void MonteCarloObj::StartTempering(RunState& run, TemperingWorlds& worlds)
@@ -196,6 +198,14 @@ void MonteCarloObj::RunWorldTrials(RunState& run, TemperingWorlds& worlds, long 
       NewConfiguration(gpRefParTypeQuilmore);
       const REAL cost = GetOverallCost();
       int acceptCode = kRejected;
+      if (HasObjectsDestroyedDuringRun())
+      {
+         // The trial was made; the parameter list may reach a destroyed
+         // object, so the run stops here.
+         ++mTrial;
+         --run.nbTrial;
+         return;
+      }
       if (cost < worlds.cost(world))
       {
          worlds.cost(world) = cost;
@@ -347,8 +357,11 @@ void MonteCarloObj::RestartWorldsFromRandomConfig(RunState& run, TemperingWorlds
    mRefParList.SaveRefParSet(mBestParSetIndex);
 }
 
-void MonteCarloObj::EndTempering(RunState& run, TemperingWorlds& worlds)
+void MonteCarloObj::EndTempering(RunState& run)
 {
+   if (HasObjectsDestroyedDuringRun())
+      ForgetObjectsDestroyedDuringRun(run,
+                                      KeptBestWins(run) ? run.keptBestSetIndex : mBestParSetIndex);
    if (!run.silent) DisplayReport();
    const bool keptBestWins = KeptBestWins(run);
    mRefParList.RestoreRefParSet(keptBestWins ? run.keptBestSetIndex : mBestParSetIndex);
