@@ -11,6 +11,7 @@
 
 #include "foundations/Debug.h"
 #include "spacegroup/SpaceGroup.h"
+#include "spacegroup/sgerror.h"
 #include "spacegroup/sgltr.h"
 #include "support/CaptureStdout.h"
 #include "support/SgOpsSet.h"
@@ -191,6 +192,112 @@ TEST(SpaceGroup, SuccessReportsThroughInformUser)
    const std::vector<std::string> expected = {"Initializing spacegroup: Pnma",
                                               "Initializing spacegroup: Pnma... Done"};
    EXPECT_EQ(CaptureInformUser::Messages(), expected);
+}
+
+// Six Hall symbols of the table also read as Hermann-Mauguin symbols of
+// other groups. The table's reading is built, and the user is told which
+// group was built and how to ask for the other; "Hall:" asks for it. The
+// Hall readings are gemmi's (find_spacegroup_by_ops of symops_from_hall),
+// as are the Hermann-Mauguin readings gemmi can parse (" P 4 -2c" and
+// " P 6 -2c" it cannot: these are the table lookup's).
+TEST(SpaceGroup, HallPrefixBuildsTheHallReadingOfAnAmbiguousSymbol)
+{
+   struct Case
+   {
+      const char* symbol;
+      int hermannMauguinNumber;
+      const char* hermannMauguinHall;
+      int hallNumber;
+   };
+   for (const Case& c :
+        {Case{" P 2", 3, " P 2y", 3}, Case{" P 4 2", 77, " P 4c", 89},
+         Case{" P 4 -2c", 112, " P -4 2c", 103}, Case{" P 3 2", 145, " P 32", 149},
+         Case{" P 6 2", 171, " P 62", 177}, Case{" P 6 -2c", 190, " P -6c -2c", 184}})
+   {
+      const std::string symbol = c.symbol;
+      SCOPED_TRACE("\"" + symbol + "\"");
+      QuilmoreTest::CaptureStdout console;
+      CaptureInformUser inform;
+      SpaceGroup group;
+      CaptureInformUser::Messages().clear();
+      group.ChangeSpaceGroup(symbol);
+      EXPECT_EQ(group.GetSpaceGroupNumber(), c.hermannMauguinNumber);
+      EXPECT_STREQ(group.GetSgTableEntry().hall, c.hermannMauguinHall);
+      const std::vector<std::string>& messages = CaptureInformUser::Messages();
+      ASSERT_EQ(messages.size(), 3u);
+      const std::string& told = messages[1];
+      EXPECT_EQ(told.rfind("Space group symbol \"" + symbol +
+                               "\": built as a Hermann-Mauguin "
+                               "symbol, group " +
+                               std::to_string(c.hermannMauguinNumber) + " (",
+                           0),
+                0u)
+          << told;
+      EXPECT_NE(told.find("as a Hall symbol it is group " + std::to_string(c.hallNumber) + " ("),
+                std::string::npos)
+          << told;
+      EXPECT_NE(told.find("type \"Hall:" + symbol + "\""), std::string::npos) << told;
+
+      for (const std::string& prefixed : {"Hall:" + symbol, "hall: " + symbol})
+      {
+         CaptureInformUser::Messages().clear();
+         group.ChangeSpaceGroup(prefixed);
+         EXPECT_EQ(group.GetSpaceGroupNumber(), c.hallNumber) << prefixed;
+         EXPECT_EQ(std::string(group.GetSgTableEntry().hall), symbol) << prefixed;
+         EXPECT_EQ(group.GetName(), prefixed);
+         EXPECT_EQ(CaptureInformUser::Messages().size(), 2u) << prefixed;
+      }
+   }
+}
+
+// Trying a Hermann-Mauguin symbol as a Hall symbol is no error: the
+// process-wide error text stays as it was.
+TEST(SpaceGroup, TheHallReadingOfATableSymbolLeavesTheErrorTextAlone)
+{
+   QuilmoreTest::CaptureStdout console;
+   SgClearError();
+   SpaceGroup group;
+   group.ChangeSpaceGroup("P 21/c");
+   EXPECT_FALSE(SgHasError()) << SgErrorText();
+   SgSetError("an earlier error");
+   group.ChangeSpaceGroup("Pnma");
+   EXPECT_EQ(SgErrorText(), "an earlier error");
+   SgClearError();
+}
+
+// Every Hall symbol of the table, with the prefix, builds its own setting;
+// typed plainly it builds that setting too, but for the six that read as
+// Hermann-Mauguin symbols of other groups, and for those the user is told.
+TEST(SpaceGroup, EveryHallSymbolOfTheTableWithThePrefixBuildsItsSetting)
+{
+   QuilmoreTest::CaptureStdout console;
+   std::vector<std::string> toldFor;
+   for (const SgSymbolRow* row = gSgSymbolTable; row->number != 0; ++row)
+      for (const char* hall : row->hall)
+      {
+         if (hall == nullptr) continue;
+         const std::string symbol = hall;
+         CaptureInformUser inform;
+         SpaceGroup group;
+         group.ChangeSpaceGroup("Hall:" + symbol);
+         // " P 1" counts no operation and is refused as a Hall symbol; the
+         // table reaches P1 through its other symbols.
+         if (symbol == " P 1")
+         {
+            EXPECT_EQ(group.GetName(), "P1");
+            continue;
+         }
+         EXPECT_EQ(group.GetSpaceGroupNumber(), row->number) << symbol;
+         EXPECT_EQ(std::string(group.GetSgTableEntry().hall), symbol);
+         CaptureInformUser::Messages().clear();
+         group.ChangeSpaceGroup(symbol);
+         if (CaptureInformUser::Messages().size() == 3)
+            toldFor.push_back(symbol);
+         else
+            EXPECT_EQ(std::string(group.GetSgTableEntry().hall), symbol);
+      }
+   EXPECT_EQ(toldFor, (std::vector<std::string>{" P 2", " P 4 2", " P 4 -2c", " P 3 2", " P 6 2",
+                                                " P 6 -2c"}));
 }
 
 TEST(SpaceGroup, GetAllSymmetricsInPMinus1)
