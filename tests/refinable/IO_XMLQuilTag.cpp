@@ -2,6 +2,7 @@
 // reader makes of hand-written and odd tags, escaped attribute values, many
 // attributes, and files cut at every byte.
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -105,6 +106,11 @@ struct ReadCase
    bool isEmptyTag;
    AttributeList attributes;
 };
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c)
+{
+   return out << c.label << ": " << c.text;
+}
 
 class XMLQuilTagReadCases : public ::testing::TestWithParam<ReadCase>
 {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "spacegroup/sgerror.h"
 #include "spacegroup/sgltr.h"
 #include "support/CaptureStdout.h"
+#include "support/ParamName.h"
 #include "support/SgOpsSet.h"
 
 using namespace Quilmore;
@@ -83,6 +86,11 @@ struct GroupCase
    int nbTranslations;
 };
 
+std::ostream& operator<<(std::ostream& out, const GroupCase& c)
+{
+   return out << "\"" << c.symbol << "\"";
+}
+
 class GroupProperties : public ::testing::TestWithParam<GroupCase>
 {
 };
@@ -116,7 +124,9 @@ const GroupCase kGroups[] = {
     {"-P 2ybc", 14, true, true, 1, "-P 2ybc", 1},
     {"Fm-3m", 225, true, true, 0, "-F 4 2 3", 4},
 };
-INSTANTIATE_TEST_SUITE_P(Symbols, GroupProperties, ::testing::ValuesIn(kGroups));
+INSTANTIATE_TEST_SUITE_P(Symbols, GroupProperties, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<GroupCase>& info)
+                         { return QuilmoreTest::ParamCaseName(info.index, info.param.symbol); });
 
 TEST(SpaceGroup, HallSymbolOutsideTheTableHasNumberZero)
 {
@@ -395,6 +405,11 @@ struct AbsenceCase
    bool absent;
 };
 
+std::ostream& operator<<(std::ostream& out, const AbsenceCase& c)
+{
+   return out << "\"" << c.symbol << "\" " << c.h << " " << c.k << " " << c.l;
+}
+
 class SystematicAbsence : public ::testing::TestWithParam<AbsenceCase>
 {
 };
@@ -402,8 +417,7 @@ class SystematicAbsence : public ::testing::TestWithParam<AbsenceCase>
 TEST_P(SystematicAbsence, OfReflection)
 {
    const AbsenceCase& c = GetParam();
-   EXPECT_EQ(GroupOf(c.symbol).IsSystematicallyAbsent(c.h, c.k, c.l), c.absent)
-       << c.symbol << " " << c.h << " " << c.k << " " << c.l;
+   EXPECT_EQ(GroupOf(c.symbol).IsSystematicallyAbsent(c.h, c.k, c.l), c.absent) << c;
 }
 
 // Hand-checked against the reflection conditions of the International
@@ -442,7 +456,13 @@ const AbsenceCase kAbsences[] = {
     {"R-3", 1, 0, 1, false},
     {"R-3:R", 1, 0, 0, false},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SystematicAbsence, ::testing::ValuesIn(kAbsences));
+INSTANTIATE_TEST_SUITE_P(Table, SystematicAbsence, ::testing::ValuesIn(kAbsences),
+                         [](const ::testing::TestParamInfo<AbsenceCase>& info)
+                         {
+                            std::ostringstream text;
+                            text << info.param;
+                            return QuilmoreTest::ParamCaseName(info.index, text.str());
+                         });
 
 TEST(AsymmetricUnit, BoxOfP1AndPMinus1)
 {
