@@ -172,3 +172,17 @@ TEST(QuilmoreException, ErrorsOfTwoThreadsKeepTheirLinesWhole)
    EXPECT_GE(nbSaves, 1);
    EXPECT_EQ(static_cast<int>(save.savedNames().size()), nbSaves);
 }
+
+TEST(QuilmoreException, CarriesItsMessageToTheCatcher)
+{
+   ScopedTempWorkingDir workingDir;
+   CaptureStdout console;
+   try
+   {
+      throw QuilmoreException("Crystal::Init(): no such space group \"Q 7\"");
+   }
+   catch (const QuilmoreException& error)
+   {
+      EXPECT_EQ(error.GetMessage(), "Crystal::Init(): no such space group \"Q 7\"");
+   }
+}
