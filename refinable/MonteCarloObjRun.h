@@ -105,8 +105,8 @@ inline bool MonteCarloObj::IsAccepted(REAL cost, REAL referenceCost, REAL temper
 
 inline bool MonteCarloObj::StopIsDue(const RunState& run) const
 {
-   return mBestCost < run.finalCost || mStopAfterCycle.load(std::memory_order_relaxed) ||
-          HasObjectsDestroyedDuringRun();
+   // An object destroyed during the run asks for the stop too.
+   return mBestCost < run.finalCost || mStopAfterCycle.load(std::memory_order_relaxed);
 }
 
 } // namespace Quilmore

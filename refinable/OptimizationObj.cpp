@@ -210,6 +210,8 @@ void OptimizationObj::ForgetDestroyedObject(const RefinableObj& obj)
          mDestroyedDuringRun.push_back(&obj);
          mHasObjectsDestroyedDuringRun.store(true);
       }
+      // The run stops at its next test, as if asked to.
+      mStopAfterCycle.store(true);
       // The base's name: the object is past its own class's destructor.
       WriteConsoleLine("OptimizationObj::ForgetDestroyedObject(): " + obj.RefinableObj::GetName() +
                        " was destroyed while optimizer " + mName +

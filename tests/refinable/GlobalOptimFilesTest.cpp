@@ -40,6 +40,23 @@ private:
    mutable int nbReading = 0;
 };
 
+// An annealing that saves at every new best over a StepTestObj (x + 1 at
+// every move) and a cost of -x up to x = 3: three new bests (costs -1, -2
+// and -3), then every move is refused.
+struct ThreeNewBestsScenario
+{
+   explicit ThreeNewBestsScenario(const std::string& name) : optimizer(name)
+   {
+      UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
+      optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_NEW_BEST);
+      RefineWithCostFunction(optimizer, obj);
+      optimizer.AddGetCostFunctionValue(wall, 0, 1);
+   }
+   MonteCarloObj optimizer;
+   StepTestObj obj{"step"};
+   ScriptedCostObj wall{"wall", [this](long) { return obj.x > 3 ? 1000.0f : 0.0f; }};
+};
+
 std::vector<std::string> SavedFiles(const TempDir& directory)
 {
    std::vector<std::string> names;
@@ -190,17 +207,9 @@ TEST(GlobalOptimFiles, SaveFileNameIsNameTimeCostWithASafeName)
 TEST(GlobalOptimFiles, SavesAtEveryNewBestWriteTheNamedFilesInTheWorkingDirectory)
 {
    ScopedTempWorkingDir workingDir;
-   MonteCarloObj optimizer("../escape/Opt");
-   // x + 1 at every move and a cost of -x up to x = 3: three new bests
-   // (costs -1, -2 and -3), then every move is refused.
-   StepTestObj obj("step");
-   ScriptedCostObj wall("wall", [&](long) { return obj.x > 3 ? 1000.0f : 0.0f; });
-   UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
-   optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_NEW_BEST);
-   RefineWithCostFunction(optimizer, obj);
-   optimizer.AddGetCostFunctionValue(wall, 0, 1);
+   ThreeNewBestsScenario scenario("../escape/Opt");
    long nbTrial = 50;
-   optimizer.Optimize(nbTrial, true, -1e9f); // no goal: the costs are negative
+   scenario.optimizer.Optimize(nbTrial, true, -1e9f); // no goal: the costs are negative
    const std::vector<std::string> files = SavedFiles(workingDir);
    ASSERT_EQ(files.size(), 3u);
    const std::regex name("\\.\\._escape_Opt[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}"
@@ -223,20 +232,13 @@ TEST(GlobalOptimFiles, FailedPeriodicSaveGivesOneLineAndTheRunGoesOn)
    ScopedTempWorkingDir workingDir;
    const WholeFileSaveFunction previous =
        SetWholeFileSave([](const std::string&) { return std::string("disk full"); });
-   MonteCarloObj optimizer("Opt");
-   // Three new bests (x = 1, 2, 3), then every move is refused.
-   StepTestObj obj("step");
-   ScriptedCostObj wall("wall", [&](long) { return obj.x > 3 ? 1000.0f : 0.0f; });
-   UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
-   optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_NEW_BEST);
-   RefineWithCostFunction(optimizer, obj);
-   optimizer.AddGetCostFunctionValue(wall, 0, 1);
+   ThreeNewBestsScenario scenario("Opt");
    long nbTrial = 50;
    CaptureStdout console;
    bool raised = false;
    try
    {
-      optimizer.Optimize(nbTrial, true, -1e9f);
+      scenario.optimizer.Optimize(nbTrial, true, -1e9f);
    }
    catch (...)
    {
@@ -245,8 +247,8 @@ TEST(GlobalOptimFiles, FailedPeriodicSaveGivesOneLineAndTheRunGoesOn)
    SetWholeFileSave(previous);
    EXPECT_FALSE(raised);
    EXPECT_EQ(nbTrial, 0);
-   EXPECT_EQ(optimizer.GetTrial(), 51);
-   EXPECT_EQ(obj.x, 3);
+   EXPECT_EQ(scenario.optimizer.GetTrial(), 51);
+   EXPECT_EQ(scenario.obj.x, 3);
    EXPECT_EQ(
        console.linesWithoutTracker(),
        std::vector<std::string>(
