@@ -24,31 +24,6 @@ for argument in "$@"; do
   esac
 done
 
-install_missing_packages() {
-  local wanted missing=()
-  wanted=$(grep -v '^#' tools/packages-generate.txt | sed '/^\s*$/d')
-  for package in $wanted; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
-  done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return
-  fi
-  if [ "$install" = no ]; then
-    echo "Missing packages: ${missing[*]}" >&2
-    exit 1
-  fi
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-  else
-    echo "Missing packages. Install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-}
-
 # Every generated table, and the generator that writes it.
 generate_into() {
   local folder=$1
@@ -57,7 +32,11 @@ generate_into() {
   /usr/bin/python3 tools/gen_atomic_data.py "$folder"
 }
 
-install_missing_packages
+if [ "$install" = yes ]; then
+  tools/install-packages.sh tools/packages-generate.txt
+else
+  tools/install-packages.sh tools/packages-generate.txt --no-install
+fi
 if [ "$mode" = write ]; then
   generate_into spacegroup
   exit 0
