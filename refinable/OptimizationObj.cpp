@@ -116,13 +116,14 @@ REAL OptimizationObj::GetOverallCost()
    const REAL* weights = mCostFunctionWeight.rawData();
    const int* ids = mCostFunctionId.rawData();
    REAL cost = 0;
+   // An object of the run destroyed by a move, or by a cost function (below):
+   // the lists still reach it, so nothing more is computed; the run stops.
+   if (HasObjectsDestroyedDuringRun()) return cost;
    for (unsigned int i = 0; i < mNbCostFunction; ++i)
    {
       if (!(weights[i] > 0)) continue;
       cost += weights[i] * mpCostFunctionRefinableObj[i]->GetCostFunctionValue(
                                static_cast<unsigned int>(ids[i]));
-      // A cost function that destroyed an object of the run: the lists
-      // still reach it, so nothing more is computed; the run stops.
       if (HasObjectsDestroyedDuringRun()) return cost;
    }
    const long nbObject = mRecursiveRefinedObjList.GetNb();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,19 @@ public:
       positionsAtLastBest = position;
    }
    std::vector<REAL> positionsAtLastBest;
+};
+
+// Calls a hook after each of its random moves.
+class MoveHookObj : public BestRecordingObj
+{
+public:
+   explicit MoveHookObj(const std::string& name) : BestRecordingObj(name) {}
+   void GlobalOptRandomMove(REAL amplitude, const RefParType* type) override
+   {
+      BestRecordingObj::GlobalOptRandomMove(amplitude, type);
+      if (onMove) onMove();
+   }
+   std::function<void()> onMove;
 };
 } // namespace
 
@@ -186,5 +200,42 @@ TEST(GlobalOptimDestroyedObject, DuringARunIsForgottenWhenTheRunStops)
       nbTrial = 300;
       optimizer.Optimize(nbTrial, true, -1e9f);
       EXPECT_EQ(nbTrial, 0);
+   }
+}
+
+// The same when the object dies in another object's random move: neither
+// the rest of the move nor the costs reach it.
+TEST(GlobalOptimDestroyedObject, DuringAMoveIsForgottenWhenTheRunStops)
+{
+   for (const int algorithm : {GLOBAL_OPTIM_SIMULATED_ANNEALING, GLOBAL_OPTIM_PARALLEL_TEMPERING})
+   {
+      SCOPED_TRACE("algorithm " + std::to_string(algorithm));
+      ScopedTempWorkingDir workingDir;
+      MoveHookObj killer("killer");
+      auto victim = std::make_unique<QuadraticTestObj>("victim");
+      MonteCarloObj optimizer("Opt");
+      optimizer.GetAlgorithmOption().SetChoice(algorithm);
+      // The victim moves after the killer, and its cost comes first.
+      optimizer.AddRefinableObj(killer);
+      optimizer.AddRefinableObj(*victim);
+      optimizer.AddGetCostFunctionValue(*victim, 0, 1);
+      optimizer.AddGetCostFunctionValue(killer, 0, 1);
+      int nbMove = 0;
+      killer.onMove = [&]
+      {
+         if (++nbMove == 700) victim.reset();
+      };
+      QuilSeedRandom(13);
+      long nbTrial = 100000;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      killer.onMove = nullptr;
+      EXPECT_EQ(100000 - nbTrial, 700);
+      EXPECT_EQ(RefinedNames(optimizer), std::vector<std::string>{"killer"});
+      EXPECT_EQ(CostFunctions(optimizer), std::vector<std::string>{"killer#0"});
+      EXPECT_EQ(killer.position, killer.positionsAtLastBest);
+      EXPECT_EQ(optimizer.GetBestCost(), killer.QuadraticCost());
+      const std::string saved = SaveOfAnUnrelatedError(workingDir);
+      EXPECT_EQ(saved.find("victim"), std::string::npos) << saved;
    }
 }
