@@ -77,8 +77,16 @@ TEST(SaveGlobal, PeriodicSavesIntoARemovedDirectoryLetTheRunGoOn)
    EXPECT_EQ(nbTrial, 0);
    EXPECT_EQ(obj.x, 5);
    const std::vector<std::string> lines = console.linesWithoutTracker();
-   ASSERT_EQ(lines.size(), 5u);
+   // Besides the save's own notes on the objects the file does not hold,
+   // one line per failed save, and no error.
+   std::vector<std::string> failures;
    for (const std::string& line : lines)
+   {
+      EXPECT_EQ(line.find("LibQuil ++ exception thrown!!"), std::string::npos) << line;
+      if (line.rfind("MonteCarloObj::Optimize(): ", 0) == 0) failures.push_back(line);
+   }
+   ASSERT_EQ(failures.size(), 5u);
+   for (const std::string& line : failures)
    {
       EXPECT_EQ(line.rfind("MonteCarloObj::Optimize(): the periodic save failed, the run goes on: "
                            "XMLQuilFileSaveGlobal(filename): could not save \"Opt",
