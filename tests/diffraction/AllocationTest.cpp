@@ -3,12 +3,12 @@
 // (for the whole test program) shows it.
 #include <gtest/gtest.h>
 
+#include "bench/AllocationCounter.h" // replaces operator new: the program's count
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "model/Crystal.h"
 #include "model/ScatteringComponentList.h"
 #include "model/ScatteringPowerAtom.h"
 #include "tests/support/CaptureStdout.h"
-#include "tests/support/CountingOperatorNew.h"
 
 using namespace Quilmore;
 
@@ -75,7 +75,7 @@ TEST(Allocation, AnEvaluationAfterWarmUpAllocatesNothing)
                crystal.Move();
                data.GetCostFunctionValue(1);
             }
-            const long before = QuilmoreTest::NbAllocations();
+            const long long before = QuilmoreBench::AllocationCount().load();
             for (int trial = 0; trial < 20; ++trial)
             {
                crystal.Move();
@@ -83,7 +83,7 @@ TEST(Allocation, AnEvaluationAfterWarmUpAllocatesNothing)
                data.GetCostFunctionValue(0);
                data.GetCostFunctionValue(1);
             }
-            EXPECT_EQ(QuilmoreTest::NbAllocations() - before, 0)
+            EXPECT_EQ(QuilmoreBench::AllocationCount().load() - before, 0)
                 << group << (merged ? " merged" : " full") << (fast ? " fast" : " exact");
             if (fast) data.EndOptimization();
          }
