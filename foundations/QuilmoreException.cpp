@@ -2,7 +2,7 @@
 
 #include "foundations/Debug.h"
 #include "foundations/UtcTime.h"
-#include "persistence/IO.h" // XMLQuilFileSaveGlobal for the emergency save
+#include "foundations/WholeFileSave.h" // the save that the persistence layer installs
 
 #include <atomic>
 #include <ctime>
@@ -22,7 +22,11 @@ void SaveEverythingForEmergency()
    WriteConsoleLine("Attempting to save Quilmore++ environment to file:" + fileName);
    try
    {
-      XMLQuilFileSaveGlobal(fileName);
+      // A file that cannot be written is reported like an error the save
+      // raises itself: its own two lines (the save is running, so it saves
+      // nothing), then the line below.
+      const std::string failure = SaveWholeFile(fileName);
+      if (!failure.empty()) throw QuilmoreException(failure);
    }
    catch (...)
    {

@@ -9,7 +9,9 @@ namespace Quilmore
 // constructor reports the message on the console and saves every object in
 // memory to "Quilmore<UTC time>.xml" in the working directory (unless such an
 // emergency save is already running), so that the user's work survives
-// whatever follows. Throw it by value: throw QuilmoreException("...");
+// whatever follows. The save is the whole-file save that the persistence
+// layer installs (foundations/WholeFileSave.h). Throw it by value:
+// throw QuilmoreException("...");
 class QuilmoreException
 {
 public:

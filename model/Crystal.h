@@ -167,6 +167,11 @@ public:
    virtual void OutputCIF(std::ostream& os) const;
 
 private:
+   // Neighbour range and full-merge distance (A) of the correction that the
+   // component list applies.
+   static constexpr REAL DynPopCorrOverlapDistance = 1.0f;
+   static constexpr REAL DynPopCorrMergeDistance = 0.1f;
+
    void ConstructMembers();
    CellTieKey GetCellTieKey() const;
    bool AreStoredTiesCurrent() const;

@@ -6,6 +6,7 @@ namespace Quilmore
 {
 const REAL UnitCell::RightAngle = 1.5707964f;
 const REAL UnitCell::HexagonalGamma = 2.0943952f;
+const REAL UnitCell::DegreesPerRadian = 57.29577951308232f;
 
 namespace
 {

@@ -28,6 +28,8 @@ public:
    // ties write.
    static const REAL RightAngle;     // 1.5707964 radians
    static const REAL HexagonalGamma; // 2.0943952 radians
+   // Degrees in one radian, for angles shown or written in degrees.
+   static const REAL DegreesPerRadian; // 57.29578
 
    // Whether each of the six parameters is free in this crystal system.
    static void GetUsedFlags(const CellTieKey& key, bool used[6]);

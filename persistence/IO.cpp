@@ -3,6 +3,7 @@
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "foundations/UtcTime.h"
+#include "foundations/WholeFileSave.h"
 #include "model/Crystal.h"            // the registry of crystals
 #include "refinable/GlobalOptimObj.h" // the registry of optimisation objects
 
@@ -36,10 +37,18 @@ void WriteTopLevelObjects(std::ostream& file)
    WriteEveryObjectOf(GetOptimizationObjRegistry(), file);
 }
 
+// Why a file could not be written. Thrown by the steps below and turned
+// into the returned message by XMLQuilFileTrySaveGlobal, so that it never
+// mixes with what an object's XML output throws.
+struct SaveRefused
+{
+   std::string message;
+};
+
 [[noreturn]] void RefuseSave(const std::string& fileName, const std::string& reason)
 {
-   throw QuilmoreException("XMLQuilFileSaveGlobal(filename): could not save \"" + fileName +
-                           "\": " + reason);
+   throw SaveRefused{"XMLQuilFileSaveGlobal(filename): could not save \"" + fileName +
+                     "\": " + reason};
 }
 
 // Creates an empty file of a fresh name in the target's directory (so that
@@ -107,16 +116,40 @@ void SyncToDisk(const std::string& temporaryName, const std::string& fileName)
 }
 } // namespace
 
-void XMLQuilFileSaveGlobal(const std::string& fileName)
+std::string XMLQuilFileTrySaveGlobal(const std::string& fileName)
 {
    DebugMessageEnter(5, "XMLQuilFileSaveGlobal(filename)");
-   const std::string temporaryName = CreateTemporaryFileBeside(fileName);
-   TemporaryFileGuard temporaryFile(temporaryName);
-   WriteDocument(temporaryName, fileName);
-   SyncToDisk(temporaryName, fileName);
-   if (std::rename(temporaryName.c_str(), fileName.c_str()) != 0)
-      RefuseSave(fileName, std::strerror(errno));
-   temporaryFile.Commit();
+   try
+   {
+      const std::string temporaryName = CreateTemporaryFileBeside(fileName);
+      TemporaryFileGuard temporaryFile(temporaryName);
+      WriteDocument(temporaryName, fileName);
+      SyncToDisk(temporaryName, fileName);
+      if (std::rename(temporaryName.c_str(), fileName.c_str()) != 0)
+         RefuseSave(fileName, std::strerror(errno));
+      temporaryFile.Commit();
+   }
+   catch (const SaveRefused& refused)
+   {
+      return refused.message;
+   }
    DebugMessageLeave(5, "XMLQuilFileSaveGlobal(filename):End");
+   return std::string();
 }
+
+void XMLQuilFileSaveGlobal(const std::string& fileName)
+{
+   const std::string failure = XMLQuilFileTrySaveGlobal(fileName);
+   if (!failure.empty()) throw QuilmoreException(failure);
+}
+
+// The layers below this one (the emergency save of QuilmoreException, the
+// optimiser's periodic saves) reach the save through the hook installed
+// here. The library's link interface names this symbol as undefined (see
+// CMakeLists.txt), so the linker takes this object file, and with it this
+// initialiser, into every program that links the library, whether or not
+// the program calls anything in it.
+extern "C" const bool QuilmoreInstallWholeFileSave;
+extern "C" const bool QuilmoreInstallWholeFileSave =
+    (SetWholeFileSave(&XMLQuilFileTrySaveGlobal), true);
 } // namespace Quilmore

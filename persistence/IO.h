@@ -14,6 +14,12 @@ namespace Quilmore
 // raises QuilmoreException; an exception raised by an object's XML output
 // passes to the caller. Numbers use the classic "C" format.
 void XMLQuilFileSaveGlobal(const std::string& fileName);
+
+// The same save, which reports a file that cannot be written by returning
+// the message (empty when the file was written) instead of raising it. This
+// is the whole-file save that the layers below reach through
+// foundations/WholeFileSave.h: it is installed there before main.
+std::string XMLQuilFileTrySaveGlobal(const std::string& fileName);
 } // namespace Quilmore
 
 #endif

@@ -170,24 +170,16 @@ void ReadAttribute(TagScanner& in, std::string& attName, std::string& attValue)
 }
 
 //######################################################################
-// Numbers of the "Par" and "Option" elements. They are converted here,
-// never through the file stream, so that neither the stream's locale nor
-// its format flags change a file, and a text that is not a number leaves
-// the stream as it was.
+// Numbers between the tags.
 //######################################################################
-
-bool IsBlankOrLineEnd(const char c)
-{
-   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
 
 // The text without the blanks and line ends around it, and without one
 // leading "+", which the stream conversions accept and from_chars does not.
 void TrimNumberText(const char*& first, const char*& last)
 {
-   while (first != last && IsBlankOrLineEnd(*first))
+   while (first != last && IsXMLBlank(*first))
       ++first;
-   while (last != first && IsBlankOrLineEnd(*(last - 1)))
+   while (last != first && IsXMLBlank(*(last - 1)))
       --last;
    if (last - first > 1 && *first == '+' && first[1] != '-') ++first;
 }
@@ -211,8 +203,8 @@ template <class Number> bool ParseNumber(const std::string& text, Number& value)
 
 // The internal value of a human value read from a file: the division is
 // made in double, so that the human text written for an internal REAL
-// (below) gives that REAL back exactly. False when the text is not a
-// number or its internal value lies outside the range of a REAL.
+// (FormatXMLNumber) gives that REAL back exactly. False when the text is
+// not a number or its internal value lies outside the range of a REAL.
 bool InternalFromHumanText(const std::string& text, const REAL humanScale, REAL& internal)
 {
    double human = 0;
@@ -223,74 +215,14 @@ bool InternalFromHumanText(const std::string& text, const REAL humanScale, REAL&
    return true;
 }
 
-// The human value (internal x scale) in the default float format with the
-// fewest significant digits, from the 6 of a default stream up, that read
-// back to the same internal REAL: 0.1 stays "0.1", and no value is
-// changed by a save and a load.
-std::string HumanTextOf(const REAL internal, const REAL humanScale)
-{
-   // Exact in double: two 24-bit significands make at most 48 bits.
-   const double human = static_cast<double>(internal) * static_cast<double>(humanScale);
-   char buffer[64];
-   std::string text;
-   for (int precision = 6; precision <= std::numeric_limits<double>::max_digits10; ++precision)
-   {
-      const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), human,
-                                                        std::chars_format::general, precision);
-      text.assign(buffer, result.ptr);
-      REAL readBack = 0;
-      if (InternalFromHumanText(text, humanScale, readBack) && readBack == internal) break;
-   }
-   return text;
-}
-
 std::string FlagText(const bool flag)
 {
    return flag ? "1" : "0";
 }
 
-void WriteIndentation(std::ostream& os, const int indent)
-{
-   for (int level = 0; level < indent; ++level)
-      os.write("  ", 2);
-}
-
 void WriteText(std::ostream& os, const std::string& text)
 {
    os.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// The element's value text: everything up to the next "<", which is left
-// in the stream for the end tag. The blanks and line ends before it are
-// dropped (a hand-edited file may indent the value deeply); a text longer
-// than any number is kept only in part (it is not a number anyway). False
-// when the input ends first.
-bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
-{
-   const std::string::size_type kMaxKeptLength = 128;
-   text.clear();
-   for (;;)
-   {
-      const std::istream::int_type next = is.peek();
-      if (next == std::istream::traits_type::eof()) return false;
-      if (std::istream::traits_type::to_char_type(next) == '<') return true;
-      const char c = static_cast<char>(is.get());
-      if (text.empty() && IsBlankOrLineEnd(c)) continue;
-      if (text.size() < kMaxKeptLength) text += c;
-   }
-}
-
-// One console line, even when the text read holds line ends.
-void ReportNotANumber(const std::string& where, const std::string& what, const std::string& text,
-                      const std::string& consequence)
-{
-   const char* first = text.data();
-   const char* last = first + text.size();
-   TrimNumberText(first, last);
-   std::string shown(first, last);
-   for (char& c : shown)
-      if (IsBlankOrLineEnd(c)) c = ' ';
-   WriteConsoleLine(where + ": " + what + " \"" + shown + "\" is not a number; " + consequence);
 }
 
 } // namespace
@@ -310,6 +242,80 @@ bool ParseXMLNumber(const std::string& text, int& value)
 bool ParseXMLNumber(const std::string& text, long& value)
 {
    return ParseNumber(text, value);
+}
+
+std::string FormatXMLNumber(const float internal, const float humanScale)
+{
+   // Exact in double: two 24-bit significands make at most 48 bits.
+   const double human = static_cast<double>(internal) * static_cast<double>(humanScale);
+   char buffer[64];
+   std::string text;
+   for (int precision = 6; precision <= std::numeric_limits<double>::max_digits10; ++precision)
+   {
+      const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), human,
+                                                        std::chars_format::general, precision);
+      text.assign(buffer, result.ptr);
+      REAL readBack = 0;
+      if (InternalFromHumanText(text, humanScale, readBack) && readBack == internal) break;
+   }
+   return text;
+}
+
+bool IsXMLBlank(const char c)
+{
+   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+std::vector<std::string> SplitXMLWords(const std::string& text)
+{
+   std::vector<std::string> words;
+   std::string word;
+   for (const char c : text)
+   {
+      if (!IsXMLBlank(c))
+         word.push_back(c);
+      else if (!word.empty())
+      {
+         words.push_back(word);
+         word.clear();
+      }
+   }
+   if (!word.empty()) words.push_back(word);
+   return words;
+}
+
+bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
+{
+   const std::string::size_type kMaxKeptLength = 128;
+   text.clear();
+   for (;;)
+   {
+      const std::istream::int_type next = is.peek();
+      if (next == std::istream::traits_type::eof()) return false;
+      if (std::istream::traits_type::to_char_type(next) == '<') return true;
+      const char c = static_cast<char>(is.get());
+      if (text.empty() && IsXMLBlank(c)) continue;
+      if (text.size() < kMaxKeptLength) text += c;
+   }
+}
+
+void ReportXMLNotANumber(const std::string& where, const std::string& what, const std::string& text,
+                         const std::string& consequence)
+{
+   const char* first = text.data();
+   const char* last = first + text.size();
+   TrimNumberText(first, last);
+   std::string shown(first, last);
+   // One console line, even when the text read holds line ends.
+   for (char& c : shown)
+      if (IsXMLBlank(c)) c = ' ';
+   WriteConsoleLine(where + ": " + what + " \"" + shown + "\" is not a number; " + consequence);
+}
+
+void WriteXMLIndentation(std::ostream& os, const int depth)
+{
+   for (int level = 0; level < depth; ++level)
+      os.write("  ", 2);
 }
 
 //######################################################################
@@ -363,6 +369,24 @@ const std::string& XMLQuilTag::GetAttributeValue(const int i) const
 {
    CheckAttributeIndex(i, "GetAttributeValue");
    return mAttributeValues[i];
+}
+
+bool XMLQuilTag::FindAttribute(const std::string& attName, std::string& value) const
+{
+   for (std::vector<std::string>::size_type i = 0; i < mAttributeNames.size(); ++i)
+      if (mAttributeNames[i] == attName)
+      {
+         value = mAttributeValues[i];
+         return true;
+      }
+   return false;
+}
+
+std::string XMLQuilTag::GetAttributeValueOrEmpty(const std::string& attName) const
+{
+   std::string value;
+   FindAttribute(attName, value);
+   return value;
 }
 
 void XMLQuilTag::SetIsEndTag(const bool isEndTag)
@@ -483,8 +507,8 @@ void ReadBound(RefinablePar& par, const bool isMinimum, const std::string& text)
    REAL internalBound = 0;
    if (!InternalFromHumanText(text, par.GetHumanScale(), internalBound))
    {
-      ReportNotANumber("RefinablePar::XMLInput():" + par.GetName(),
-                       isMinimum ? "the minimum" : "the maximum", text, "it is left unchanged");
+      ReportXMLNotANumber("RefinablePar::XMLInput():" + par.GetName(),
+                          isMinimum ? "the minimum" : "the maximum", text, "it is left unchanged");
       return;
    }
    const REAL humanBound = internalBound * par.GetHumanScale();
@@ -505,8 +529,8 @@ bool ReadFlag(const RefinablePar& par, const std::string& attName, const std::st
       flag = value != 0;
       return true;
    }
-   ReportNotANumber("RefinablePar::XMLInput():" + par.GetName(), "the attribute " + attName, text,
-                    "it is ignored");
+   ReportXMLNotANumber("RefinablePar::XMLInput():" + par.GetName(), "the attribute " + attName,
+                       text, "it is ignored");
    return false;
 }
 
@@ -541,12 +565,12 @@ void RefinablePar::XMLOutput(std::ostream& os, const std::string& name, int inde
    XMLQuilTag tag("Par", false, false);
    tag.AddAttribute("Refined", FlagText(!this->IsFixed()));
    tag.AddAttribute("Limited", FlagText(this->IsLimited()));
-   tag.AddAttribute("Min", HumanTextOf(this->GetMin(), this->GetHumanScale()));
-   tag.AddAttribute("Max", HumanTextOf(this->GetMax(), this->GetHumanScale()));
+   tag.AddAttribute("Min", FormatXMLNumber(this->GetMin(), this->GetHumanScale()));
+   tag.AddAttribute("Max", FormatXMLNumber(this->GetMax(), this->GetHumanScale()));
    tag.AddAttribute("Name", name);
-   WriteIndentation(os, indent);
+   WriteXMLIndentation(os, indent);
    os << tag;
-   WriteText(os, HumanTextOf(this->GetValue(), this->GetHumanScale()));
+   WriteText(os, FormatXMLNumber(this->GetValue(), this->GetHumanScale()));
    tag.SetIsEndTag(true);
    os << tag;
    DebugMessageLeave(5, "RefinablePar::XMLOutput():" << this->GetName());
@@ -574,8 +598,8 @@ void RefinablePar::XMLInput(std::istream& is, const XMLQuilTag& tag)
       // just read, period, click), without the REAL division's rounding.
       this->SetValue(value);
    else
-      ReportNotANumber("RefinablePar::XMLInput():" + this->GetName(), "the value", valueText,
-                       "it is left unchanged");
+      ReportXMLNotANumber("RefinablePar::XMLInput():" + this->GetName(), "the value", valueText,
+                          "it is left unchanged");
    // Whatever tag follows the value closes the element.
    XMLQuilTag endTag(is);
    DebugMessageLeave(5, "RefinablePar::XMLInput():" << this->GetName());
@@ -594,7 +618,7 @@ void RefObjOpt::XMLOutput(std::ostream& os, int indent) const
    // current choice name.
    const bool hasCurrentChoice = this->GetChoice() >= 0 && this->GetChoice() < this->GetNbChoice();
    tag.AddAttribute("ChoiceName", hasCurrentChoice ? this->GetChoiceName(this->GetChoice()) : "");
-   WriteIndentation(os, indent);
+   WriteXMLIndentation(os, indent);
    os << tag;
    DebugMessageLeave(5, "RefObjOpt::XMLOutput():" << this->GetName());
 }
@@ -613,8 +637,8 @@ void RefObjOpt::XMLInput(std::istream&, const XMLQuilTag& tag)
          // SetChoice refuses an index outside the choices, with its line.
          this->SetChoice(choice);
       else
-         ReportNotANumber(where, "the choice", tag.GetAttributeValue(i),
-                          "the choice is left unchanged");
+         ReportXMLNotANumber(where, "the choice", tag.GetAttributeValue(i),
+                             "the choice is left unchanged");
    }
    DebugMessageLeave(5, "RefObjOpt::XMLInput():" << this->GetName());
 }

@@ -40,6 +40,11 @@ public:
    // value is the unescaped text. Another index throws QuilmoreException.
    const std::string& GetAttributeName(const int i) const;
    const std::string& GetAttributeValue(const int i) const;
+   // The value of the first attribute of that name: true and value set, or
+   // false and value unchanged when the tag has none.
+   bool FindAttribute(const std::string& attName, std::string& value) const;
+   // The same, with an empty text for a missing attribute.
+   std::string GetAttributeValueOrEmpty(const std::string& attName) const;
    // Writers build a start tag, write it, set the end-tag flag and write the
    // same object again to close the element.
    void SetIsEndTag(const bool isEndTag);
@@ -76,6 +81,11 @@ std::ostream& operator<<(std::ostream& os, const XMLQuilTag& tag);
 // Reads the next tag into the object (XMLQuilTag::ReadFrom).
 std::istream& operator>>(std::istream& is, XMLQuilTag& tag);
 
+//----------------------------------------------------------------------
+// The text between the tags, as every element reader and writer handles
+// it. Numbers are converted here, never through the file stream, so that
+// neither the stream's locale nor its format flags change a file.
+
 // A number read from an XML file: the classic "C" form with nothing but
 // blanks and line ends around it (one leading "+" allowed); a floating-point
 // number must be finite. False, with value unchanged, otherwise.
@@ -83,6 +93,34 @@ bool ParseXMLNumber(const std::string& text, float& value);
 bool ParseXMLNumber(const std::string& text, double& value);
 bool ParseXMLNumber(const std::string& text, int& value);
 bool ParseXMLNumber(const std::string& text, long& value);
+
+// The text of a number in a file: internal x humanScale in the stream's
+// default format with the fewest significant digits, from the 6 of a
+// default stream up, that read back to exactly the same internal value
+// (the value divided by humanScale in double): 0.1 stays "0.1", and no
+// value is changed by a save and a load. Whatever the stream's flags.
+std::string FormatXMLNumber(float internal, float humanScale = 1);
+
+// The blanks of the text between tags: blank, tab and the line ends.
+bool IsXMLBlank(char c);
+// The words of a text, separated by blanks.
+std::vector<std::string> SplitXMLWords(const std::string& text);
+
+// An element's text: everything up to the next "<", which is left in the
+// stream for the tag that follows. The blanks before the text are dropped
+// (a hand-edited file may indent it deeply), and only the first 128
+// characters are kept (more than any number needs). False when the input
+// ends before a "<": the file is cut.
+bool ReadTextBeforeNextTag(std::istream& is, std::string& text);
+
+// One console line "where: what "text" is not a number; consequence", with
+// the text's blanks and line ends around it dropped and those inside it
+// shown as blanks.
+void ReportXMLNotANumber(const std::string& where, const std::string& what, const std::string& text,
+                         const std::string& consequence);
+
+// Two blanks per level of depth, the indentation of an element's line.
+void WriteXMLIndentation(std::ostream& os, int depth);
 
 } // namespace Quilmore
 

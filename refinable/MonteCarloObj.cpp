@@ -1,6 +1,5 @@
 #include "refinable/MonteCarloObj.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -13,8 +12,8 @@
 #include "foundations/QuilmoreException.h"
 #include "foundations/Random.h"
 #include "foundations/UtcTime.h"
-#include "persistence/IO.h"           // XMLQuilFileSaveGlobal for the periodic saves
-#include "refinable/GlobalOptimObj.h" // the window interface and the registry of all optimisers
+#include "foundations/WholeFileSave.h" // the whole-file save for the periodic saves
+#include "refinable/GlobalOptimObj.h"  // the window interface and the registry of all optimisers
 #include "refinable/IO.h"
 
 namespace Quilmore
@@ -157,70 +156,6 @@ long TruncatedPercentage(double count, double total)
    return static_cast<long>(count / total * 100);
 }
 
-// The shortest text that reads back to the same REAL (classic format).
-std::string RealText(REAL value)
-{
-   char buffer[32];
-   const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-   return std::string(buffer, result.ptr);
-}
-
-bool IsBlankOrLineEnd(char c)
-{
-   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The words of a text separated by blanks and line ends.
-std::vector<std::string> BlankSeparatedWords(const std::string& text)
-{
-   std::vector<std::string> words;
-   std::string word;
-   for (const char c : text + " ")
-   {
-      if (!IsBlankOrLineEnd(c))
-         word.push_back(c);
-      else if (!word.empty())
-      {
-         words.push_back(word);
-         word.clear();
-      }
-   }
-   return words;
-}
-
-// The value of a tag's attribute, or empty when the tag lacks it.
-bool FindAttribute(const XMLQuilTag& tag, const std::string& name, std::string& value)
-{
-   for (int i = 0; i < tag.GetNbAttribute(); ++i)
-      if (tag.GetAttributeName(i) == name)
-      {
-         value = tag.GetAttributeValue(i);
-         return true;
-      }
-   return false;
-}
-
-std::string AttributeOrEmpty(const XMLQuilTag& tag, const std::string& name)
-{
-   std::string value;
-   FindAttribute(tag, name, value);
-   return value;
-}
-
-// The text up to the next tag (not included); it holds the numbers of an
-// element such as "TempMaxMin".
-std::string ReadTextBeforeTag(std::istream& is)
-{
-   std::string text;
-   for (int c = is.peek(); c != std::char_traits<char>::eof() && c != '<'; c = is.peek())
-      text.push_back(static_cast<char>(is.get()));
-   return text;
-}
-
-std::string Indentation(int indent)
-{
-   return std::string(2 * static_cast<std::size_t>(indent > 0 ? indent : 0), ' ');
-}
 } // namespace
 
 // The state of one run of Optimize.
@@ -559,7 +494,9 @@ void MonteCarloObj::SaveBestConfigIfDue(RunState& run, int acceptCode, long setH
    const std::string timeStamp = FormatUtcTimeNow("%Y-%m-%d_%H-%M-%S");
    // The file holds the best configuration.
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(mBestParSetIndex);
-   XMLQuilFileSaveGlobal(BestConfigFileName(mName, timeStamp, GetOverallCost()));
+   const std::string failure =
+       SaveWholeFile(BestConfigFileName(mName, timeStamp, GetOverallCost()));
+   if (!failure.empty()) throw QuilmoreException(failure);
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(setHoldingCurrentConfig);
 }
 
@@ -1058,26 +995,27 @@ void MonteCarloObj::EndTempering(RunState& run, TemperingWorlds& worlds)
 void MonteCarloObj::XMLOutput(std::ostream& os, int indent) const
 {
    DebugMessageEnter(5, "MonteCarloObj::XMLOutput():" << mName);
-   const std::string outer = Indentation(indent);
-   const std::string inner = Indentation(indent + 1);
    XMLQuilTag element("GlobalOptimObj");
    element.AddAttribute("Name", mName);
-   os << outer << element << "\n";
+   WriteXMLIndentation(os, indent);
+   os << element << "\n";
    mAlgorithmOption.XMLOutput(os, indent + 1);
    os << "\n";
    mTemperatureScheduleOption.XMLOutput(os, indent + 1);
    os << "\n";
-   WriteLimitsElement(os, inner, "TempMaxMin", mTemperatureMax, mTemperatureMin);
+   WriteLimitsElement(os, indent + 1, "TempMaxMin", mTemperatureMax, mTemperatureMin);
    mMutationAmplitudeScheduleOption.XMLOutput(os, indent + 1);
    os << "\n";
-   WriteLimitsElement(os, inner, "MutationMaxMin", mMutationAmplitudeMax, mMutationAmplitudeMin);
+   WriteLimitsElement(os, indent + 1, "MutationMaxMin", mMutationAmplitudeMax,
+                      mMutationAmplitudeMin);
    for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
    {
       const RefinableObj& obj = mRefinedObjList.GetObj(i);
       XMLQuilTag tag("RefinedObject", false, true);
       tag.AddAttribute("ObjectType", obj.GetClassName());
       tag.AddAttribute("ObjectName", obj.GetName());
-      os << inner << tag << "\n";
+      WriteXMLIndentation(os, indent + 1);
+      os << tag << "\n";
    }
    for (unsigned int i = 0; i < mNbCostFunction; ++i)
    {
@@ -1088,22 +1026,25 @@ void MonteCarloObj::XMLOutput(std::ostream& os, int indent) const
       tag.AddAttribute("ObjectName", obj.GetName());
       tag.AddAttribute("FunctionId", std::to_string(id));
       tag.AddAttribute("FunctionName", obj.GetCostFunctionName(static_cast<unsigned int>(id)));
-      tag.AddAttribute("Weight", RealText(mCostFunctionWeight(i)));
-      os << inner << tag << "\n";
+      tag.AddAttribute("Weight", FormatXMLNumber(mCostFunctionWeight(i)));
+      WriteXMLIndentation(os, indent + 1);
+      os << tag << "\n";
    }
    element.SetIsEndTag(true);
-   os << outer << element << "\n";
+   WriteXMLIndentation(os, indent);
+   os << element << "\n";
    DebugMessageLeave(5, "MonteCarloObj::XMLOutput():" << mName);
 }
 
-void MonteCarloObj::WriteLimitsElement(std::ostream& os, const std::string& indentation,
-                                       const char* tagName, REAL maxValue, REAL minValue)
+void MonteCarloObj::WriteLimitsElement(std::ostream& os, int depth, const char* tagName,
+                                       REAL maxValue, REAL minValue)
 {
    XMLQuilTag tag(tagName);
    // Formatted here, so that flags an earlier formatter left on the stream
    // change nothing.
-   const std::string numbers = RealText(maxValue) + " " + RealText(minValue);
-   os << indentation << tag << numbers;
+   const std::string numbers = FormatXMLNumber(maxValue) + " " + FormatXMLNumber(minValue);
+   WriteXMLIndentation(os, depth);
+   os << tag << numbers;
    tag.SetIsEndTag(true);
    os << tag << "\n";
 }
@@ -1112,7 +1053,7 @@ void MonteCarloObj::XMLInput(std::istream& is, const XMLQuilTag& startTag)
 {
    DebugMessageEnter(5, "MonteCarloObj::XMLInput():" << mName);
    std::string name;
-   if (FindAttribute(startTag, "Name", name)) SetName(name);
+   if (startTag.FindAttribute("Name", name)) SetName(name);
    for (;;)
    {
       XMLQuilTag tag;
@@ -1134,7 +1075,7 @@ void MonteCarloObj::ReadChildElement(std::istream& is, const XMLQuilTag& tag)
    if (tag.IsEndTag()) return;
    if (tagName == "Option")
    {
-      const std::string optionName = AttributeOrEmpty(tag, "Name");
+      const std::string optionName = tag.GetAttributeValueOrEmpty("Name");
       for (RefObjOpt* option :
            {&mAlgorithmOption, &mTemperatureScheduleOption, &mMutationAmplitudeScheduleOption})
          if (option->GetName() == optionName) option->XMLInput(is, tag);
@@ -1152,16 +1093,18 @@ void MonteCarloObj::ReadChildElement(std::istream& is, const XMLQuilTag& tag)
 RefinableObj& MonteCarloObj::FindReferencedObject(const XMLQuilTag& tag)
 {
    // A miss writes the registry's message and throws.
-   return gRefinableObjRegistry.GetObj(AttributeOrEmpty(tag, "ObjectName"),
-                                       AttributeOrEmpty(tag, "ObjectType"));
+   return gRefinableObjRegistry.GetObj(tag.GetAttributeValueOrEmpty("ObjectName"),
+                                       tag.GetAttributeValueOrEmpty("ObjectType"));
 }
 
 void MonteCarloObj::ReadLimitsElement(std::istream& is, const XMLQuilTag& tag, REAL& maxValue,
                                       REAL& minValue)
 {
    if (tag.IsEmptyTag()) return;
-   const std::string text = ReadTextBeforeTag(is);
-   const std::vector<std::string> words = BlankSeparatedWords(text);
+   std::string text;
+   // A cut file ends the read when the next tag is read.
+   ReadTextBeforeNextTag(is, text);
+   const std::vector<std::string> words = SplitXMLWords(text);
    REAL readMax = 0;
    REAL readMin = 0;
    if (words.size() == 2 && ParseXMLNumber(words[0], readMax) && ParseXMLNumber(words[1], readMin))
@@ -1172,7 +1115,7 @@ void MonteCarloObj::ReadLimitsElement(std::istream& is, const XMLQuilTag& tag, R
    else
       WriteConsoleLine("MonteCarloObj::XMLInput(): \"" + text + "\" in " + tag.GetName() +
                        " of optimizer " + mName + " is not two numbers: the limits stay " +
-                       RealText(maxValue) + " " + RealText(minValue));
+                       FormatXMLNumber(maxValue) + " " + FormatXMLNumber(minValue));
    // The end tag of the element.
    XMLQuilTag endTag;
    is >> endTag;
@@ -1183,18 +1126,17 @@ void MonteCarloObj::ReadCostFunctionElement(const XMLQuilTag& tag)
    RefinableObj& obj = FindReferencedObject(tag);
    std::string idText;
    int id = 0;
-   if (!FindAttribute(tag, "FunctionId", idText) || !ParseXMLNumber(idText, id))
+   if (!tag.FindAttribute("FunctionId", idText) || !ParseXMLNumber(idText, id))
       throw QuilmoreException("MonteCarloObj::XMLInput(): a CostFunction element of optimizer \"" +
                               mName + "\" has no readable FunctionId (\"" + idText + "\")");
    // The weight of a cost function added from the window.
    REAL weight = 1;
    std::string weightText;
-   if (FindAttribute(tag, "Weight", weightText) && !ParseXMLNumber(weightText, weight))
+   if (tag.FindAttribute("Weight", weightText) && !ParseXMLNumber(weightText, weight))
    {
       weight = 1;
-      WriteConsoleLine("MonteCarloObj::XMLInput(): Weight \"" + weightText +
-                       "\" of a CostFunction of optimizer " + mName +
-                       " is not a number: the weight is 1");
+      ReportXMLNotANumber("MonteCarloObj::XMLInput():" + mName, "the Weight of a CostFunction",
+                          weightText, "the weight is 1");
    }
    AddGetCostFunctionValue(obj, id, weight);
 }

@@ -201,8 +201,8 @@ private:
    void EndTempering(RunState& run, TemperingWorlds& worlds);
 
    // The XML element.
-   static void WriteLimitsElement(std::ostream& os, const std::string& indentation,
-                                  const char* tagName, REAL maxValue, REAL minValue);
+   static void WriteLimitsElement(std::ostream& os, int depth, const char* tagName, REAL maxValue,
+                                  REAL minValue);
    void ReadChildElement(std::istream& is, const XMLQuilTag& tag);
    void ReadLimitsElement(std::istream& is, const XMLQuilTag& tag, REAL& maxValue, REAL& minValue);
    void ReadCostFunctionElement(const XMLQuilTag& tag);
