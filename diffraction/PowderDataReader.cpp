@@ -70,6 +70,11 @@ REAL PowderDataReader::ReadNumber(const std::string& what)
    std::string word;
    REAL value = 0;
    if (TryReadNumber(value, word)) return value;
+   RefuseWord(word, what);
+}
+
+void PowderDataReader::RefuseWord(const std::string& word, const std::string& what) const
+{
    if (word.empty()) Refuse("the input ends before " + what);
    Refuse(Quoted(word) + " on line " + std::to_string(mLineOfLastWord) + " is not a number (" +
           what + ")");

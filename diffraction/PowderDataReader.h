@@ -42,6 +42,9 @@ public:
    void SkipLines(long nbLine);
    // Line of the last word read, from 1.
    long GetLineNumber() const { return mLineOfLastWord; }
+   // The refusal of ReadNumber for a word read by TryReadNumber: the end of
+   // the input (word empty) or a word that is not a number.
+   [[noreturn]] void RefuseWord(const std::string& word, const std::string& what) const;
    // Throws QuilmoreException: "<operation> : <source>: <problem>".
    [[noreturn]] void Refuse(const std::string& problem) const;
 

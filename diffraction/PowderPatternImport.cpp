@@ -1,5 +1,6 @@
 // The powder pattern's data importers, the replacement of its observed
 // intensities and its text table.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iomanip>
@@ -102,14 +103,25 @@ long FullprofPointCount(const PowderDataReader& reader, const HeaderGrid& grid)
 }
 
 // count values into values, each named in a refusal as "<what> i of count".
+// The vector grows as the values come, so that a short file announcing
+// millions of points allocates nothing big.
 void ReadValues(PowderDataReader& reader, QuilVector<REAL>& values, long count,
                 const std::string& what)
 {
-   values.resize(count);
-   REAL* value = values.rawData();
+   std::vector<REAL> read;
+   read.reserve(static_cast<std::size_t>(std::min<long>(count, 1L << 16)));
+   std::string word;
    for (long i = 0; i < count; ++i)
-      value[i] =
-          reader.ReadNumber(what + " " + std::to_string(i + 1) + " of " + std::to_string(count));
+   {
+      REAL value = 0;
+      // The name of the value is built only for a refusal.
+      if (!reader.TryReadNumber(value, word))
+         reader.RefuseWord(word, what + " " + std::to_string(i + 1) + " of " +
+                                     std::to_string(count));
+      read.push_back(value);
+   }
+   values.resize(count);
+   std::copy(read.begin(), read.end(), values.rawData());
 }
 
 // Rows of a column file: 2theta (degrees), Iobs and, when hasSigma, sigma.
@@ -135,11 +147,16 @@ ColumnRows ReadColumnRows(PowderDataReader& reader, bool hasSigma)
       if (row > kMaxNbPoint)
          reader.Refuse("more than " + std::to_string(kMaxNbPoint) + " rows (at most " +
                        std::to_string(kMaxNbPoint) + " points are read)");
-      const std::string rowName = " of row " + std::to_string(row);
       rows.line.push_back(reader.GetLineNumber());
       rows.twoTheta.push_back(twoTheta);
-      rows.obs.push_back(reader.ReadNumber("the intensity" + rowName));
-      if (hasSigma) rows.sigma.push_back(reader.ReadNumber("the uncertainty" + rowName));
+      REAL value = 0;
+      if (!reader.TryReadNumber(value, word))
+         reader.RefuseWord(word, "the intensity of row " + std::to_string(row));
+      rows.obs.push_back(value);
+      if (!hasSigma) continue;
+      if (!reader.TryReadNumber(value, word))
+         reader.RefuseWord(word, "the uncertainty of row " + std::to_string(row));
+      rows.sigma.push_back(value);
    }
    if (word.empty()) return rows;
    // Text after the rows ends them, as a footer would; numbers after that

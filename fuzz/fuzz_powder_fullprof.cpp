@@ -1,0 +1,26 @@
+// One powder data importer on arbitrary bytes (fuzz/PowderImportFuzzCheck.h
+// says what is checked). Run from a scratch directory, with -close_fd_mask=1
+// to silence the console lines, seeded with fuzz/corpus/powder/:
+//    mkdir -p /tmp/fuzz_powder_fullprof && cd /tmp/fuzz_powder_fullprof &&
+//    fuzz_powder_fullprof -close_fd_mask=1 corpus/ $REPO/fuzz/corpus/powder/
+// Inputs that failed once are kept in tests/data/powder-fuzz/ and replayed by
+// the diffraction tests.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/PowderImportFuzzCheck.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+   QuilmoreFuzz::DropEmergencySaves();
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+   const std::string bytes(reinterpret_cast<const char*>(data), size);
+   if (!QuilmoreFuzz::CheckPowderImport(QuilmoreFuzz::PowderImporter::Fullprof, bytes))
+      __builtin_trap();
+   return 0;
+}
