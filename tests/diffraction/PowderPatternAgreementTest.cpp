@@ -14,7 +14,7 @@
 #include "diffraction/PowderPattern.h"
 #include "foundations/QuilmoreException.h"
 #include "tests/support/CaptureStdout.h"
-#include "tests/support/PythonScript.h"
+#include "tests/support/PythonReference.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPowderComponent.h"
 #include "tests/support/TestSeed.h"
@@ -236,7 +236,7 @@ TEST(PowderPatternAgreement, ExcludedRegionsAndTheLimitTakePointsOutOfTheSums)
 
 TEST(PowderPatternAgreement, FactorsAndFitsEqualNumpyForTwoPhasesAndABackground)
 {
-   QUILMORE_REQUIRE_PYTHON_MODULES("numpy");
+   if (!QuilmoreTest::PythonHasModules({"numpy"})) GTEST_SKIP() << "python3-numpy is not installed";
    std::mt19937 generator(
        QuilmoreTest::TestSeed("FactorsAndFitsEqualNumpyForTwoPhasesAndABackground"));
    std::uniform_real_distribution<double> unit(0, 1);
@@ -304,43 +304,13 @@ TEST(PowderPatternAgreement, FactorsAndFitsEqualNumpyForTwoPhasesAndABackground)
          file << pattern.GetIntegratedPatternMin()(k) << " " << pattern.GetIntegratedPatternMax()(k)
               << "\n";
    }
-   // For each of R, Rw, R integrated, Rw integrated: the least-squares
-   // scales of numpy and the factor with them.
-   const std::string script = R"(
-import sys, numpy as np
-lines = open(sys.argv[1]).read().split('\n')
-t0, step, _ = [float(x) for x in lines[0].split()]
-nused, rmin, rmax = lines[1].split(); nused = int(nused); rmin = float(rmin); rmax = float(rmax)
-data = np.array([[float(x) for x in l.split()] for l in lines[2:2 + 400]])
-obs, sig, w, c0, c1, bg = data.T
-iv = np.array([[int(x) for x in l.split()] for l in lines[2 + 400:] if l.strip()])
-p = np.zeros(400, bool); p[:nused] = True
-a = int(np.floor((rmin - t0) / step)); b = int(np.ceil((rmax - t0) / step))
-p[max(a, 0):min(b, nused)] = False
-C = np.stack([c0, c1], 1)
-def point(weights):
-    sw = np.sqrt(weights[p])
-    s = np.linalg.lstsq(C[p] * sw[:, None], (obs - bg)[p] * sw, rcond=None)[0]
-    calc = bg + C @ s
-    return s, np.sqrt(np.sum(weights[p] * (calc - obs)[p] ** 2) / np.sum(weights[p] * obs[p] ** 2))
-def integrated(weighted):
-    I = np.array([[C[f:l + 1, j].sum() for j in range(2)] for f, l in iv])
-    O = np.array([obs[f:l + 1].sum() for f, l in iv])
-    G = np.array([bg[f:l + 1].sum() for f, l in iv])
-    W = np.array([1 / (sig[f:l + 1] ** 2).sum() for f, l in iv]) if weighted else np.ones(len(iv))
-    sw = np.sqrt(W)
-    s = np.linalg.lstsq(I * sw[:, None], (O - G) * sw, rcond=None)[0]
-    Cint = G + I @ s
-    return s, np.sqrt(np.sum(W * (Cint - O) ** 2) / np.sum(W * O ** 2))
-for s, r in (point(np.ones(400)), point(w), integrated(False), integrated(True)):
-    print('%.9g %.9g %.9g' % (s[0], s[1], r))
-)";
-   const std::string output = QuilmoreTest::RunPythonOrFail(script, {arrays});
-   std::istringstream reference(output);
+   const std::vector<std::vector<double>> reference = QuilmoreTest::TaggedNumbers(
+       QuilmoreTest::RunReferenceScript("powder_agreement.py", {arrays}), "fit");
+   ASSERT_EQ(reference.size(), 4u);
    for (unsigned int id = 0; id < 4; ++id)
    {
-      double scale0 = 0, scale1 = 0, factor = 0;
-      ASSERT_TRUE(reference >> scale0 >> scale1 >> factor) << output;
+      ASSERT_EQ(reference[id].size(), 3u);
+      const double scale0 = reference[id][0], scale1 = reference[id][1], factor = reference[id][2];
       const REAL cost = pattern.GetCostFunctionValue(id);
       EXPECT_NEAR(pattern.GetScaleFactor(1), scale0, 1e-4 * std::fabs(scale0)) << id;
       EXPECT_NEAR(pattern.GetScaleFactor(2), scale1, 1e-4 * std::fabs(scale1)) << id;

@@ -19,7 +19,7 @@
 #include "foundations/QuilmoreException.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/ModelParameterChecks.h"
-#include "tests/support/PythonScript.h"
+#include "tests/support/PythonReference.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSeed.h"
 
@@ -70,10 +70,9 @@ std::string PointsText(const std::vector<std::pair<double, double>>& points)
    return text.str();
 }
 
-// The background of points on a grid as the reference computes it: the
-// script gets the points (degrees, intensity) and the grid and prints one
-// value per grid point.
-std::vector<double> Reference(const std::string& script,
+// The background of points on a grid as reference/powder_background.py
+// computes it ("linear" or "spline").
+std::vector<double> Reference(const std::string& mode,
                               const std::vector<std::pair<double, double>>& points,
                               const PowderPattern& pattern)
 {
@@ -86,44 +85,13 @@ std::vector<double> Reference(const std::string& script,
       for (const auto& point : points)
          out << static_cast<REAL>(point.first) * 0.017453292f << " " << point.second << "\n";
    }
-   std::istringstream output(QuilmoreTest::RunPythonOrFail(script, {file}));
    std::vector<double> values;
-   double value = 0;
-   while (output >> value)
-      values.push_back(value);
+   for (const std::vector<double>& row : QuilmoreTest::TaggedNumbers(
+            QuilmoreTest::RunReferenceScript("powder_background.py", {mode, file}), "value"))
+      values.push_back(row.at(0));
    return values;
 }
 
-const char* kNumpyLinear = R"(
-import sys, numpy as np
-lines = open(sys.argv[1]).read().split('\n')
-t0, step, n = float(lines[0].split()[0]), float(lines[0].split()[1]), int(lines[0].split()[2])
-x, y = np.array([[float(v) for v in l.split()] for l in lines[1:] if l.strip()]).T
-t = t0 + step * np.arange(n)
-v = np.interp(t, x, y)
-lo, hi = t < x[0], t > x[-1]
-v[lo] = y[0] + (t[lo] - x[0]) * (y[1] - y[0]) / (x[1] - x[0])
-v[hi] = y[-1] + (t[hi] - x[-1]) * (y[-1] - y[-2]) / (x[-1] - x[-2])
-print('\n'.join('%.9g' % a for a in v))
-)";
-
-const char* kScipySpline = R"(
-import sys, numpy as np
-from scipy.interpolate import CubicSpline
-lines = open(sys.argv[1]).read().split('\n')
-t0, step, n = float(lines[0].split()[0]), float(lines[0].split()[1]), int(lines[0].split()[2])
-x, y = np.array([[float(v) for v in l.split()] for l in lines[1:] if l.strip()]).T
-s0, s1 = (y[1] - y[0]) / (x[1] - x[0]), (y[-1] - y[-2]) / (x[-1] - x[-2])
-spline = CubicSpline(x, y, bc_type=((1, s0), (1, s1)))
-t = t0 + step * np.arange(n)
-v = spline(t)
-lo, hi = t < x[0], t > x[-1]
-v[lo] = y[0] + (t[lo] - x[0]) * s0
-v[hi] = y[-1] + (t[hi] - x[-1]) * s1
-print('\n'.join('%.9g' % a for a in v))
-)";
-
-// Within tolerance x max(1, |reference|) at every point.
 void ExpectNearReference(const std::vector<REAL>& calc, const std::vector<double>& reference,
                          double tolerance, const std::string& context)
 {
@@ -247,7 +215,7 @@ TEST(PowderPatternBackground, NoPointGivesZeroAndOnePointAConstant)
 
 TEST(PowderPatternBackground, LinearEqualsNumpyInterpForSparseAndDensePoints)
 {
-   QUILMORE_REQUIRE_PYTHON_MODULES("numpy");
+   if (!QuilmoreTest::PythonHasModules({"numpy"})) GTEST_SKIP() << "python3-numpy is not installed";
    std::mt19937 generator(QuilmoreTest::TestSeed("LinearEqualsNumpyInterpForSparseAndDensePoints"));
    std::uniform_real_distribution<double> unit(0, 1);
    struct Case
@@ -268,13 +236,14 @@ TEST(PowderPatternBackground, LinearEqualsNumpyInterpForSparseAndDensePoints)
       for (int i = 0; i < c.nbPoint; ++i)
          points.emplace_back(c.firstPoint + c.spacing * i, 100 + 300 * unit(generator));
       grid.Import(PointsText(points));
-      ExpectNearReference(grid.Calc(), Reference(kNumpyLinear, points, grid.pattern), 1e-5, c.name);
+      ExpectNearReference(grid.Calc(), Reference("linear", points, grid.pattern), 1e-5, c.name);
    }
 }
 
 TEST(PowderPatternBackground, SplinePassesThroughThePointsAndEqualsScipy)
 {
-   QUILMORE_REQUIRE_PYTHON_MODULES("numpy", "scipy");
+   if (!QuilmoreTest::PythonHasModules({"numpy", "scipy"}))
+      GTEST_SKIP() << "python3-numpy or python3-scipy is not installed";
    // Points on grid points (10 + 0.1 k degrees) with a step of 0.1.
    BackgroundOnGrid grid(10, 0.1, 300);
    std::vector<std::pair<double, double>> points;
@@ -289,7 +258,7 @@ TEST(PowderPatternBackground, SplinePassesThroughThePointsAndEqualsScipy)
       const long point = std::lround((points[static_cast<std::size_t>(i)].first - 10) / 0.1);
       EXPECT_NEAR(calc[static_cast<std::size_t>(point)], intensity[i], 2e-2) << i;
    }
-   ExpectNearReference(calc, Reference(kScipySpline, points, grid.pattern), 1e-4, "spline");
+   ExpectNearReference(calc, Reference("spline", points, grid.pattern), 1e-4, "spline");
    // Not the straight segments in between.
    BackgroundOnGrid linear(10, 0.1, 300);
    linear.Import(PointsText(points));

@@ -16,7 +16,7 @@
 #include "foundations/QuilmoreException.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/DecimalCommaLocale.h"
-#include "tests/support/PythonScript.h"
+#include "tests/support/PythonReference.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestPowderComponent.h"
 #include "tests/support/TimeLimit.h"
@@ -307,15 +307,7 @@ TEST(PowderPatternImport, ColumnFiles)
 
 TEST(PowderPatternImport, RealColumnFilesEqualNumpyLoadtxt)
 {
-   QUILMORE_REQUIRE_PYTHON_MODULES("numpy");
-   const std::string script = R"(
-import sys, numpy as np
-d = np.loadtxt(sys.argv[1], skiprows=int(sys.argv[2]))
-t = d[:, 0]
-print(len(d), '%.9g %.9g %.12g' % (t[0], t[-1], (t[-1] - t[0]) / (len(d) - 1)))
-for i, s in d[:, 1:].astype(np.float32):
-    print('%.9g %.9g' % (i, s))
-)";
+   if (!QuilmoreTest::PythonHasModules({"numpy"})) GTEST_SKIP() << "python3-numpy is not installed";
    struct Case
    {
       const char* file;
@@ -328,12 +320,13 @@ for i, s in d[:, 1:].astype(np.float32):
          CaptureStdout quiet;
          pattern.ImportPowderPattern2ThetaObsSigma(DataFile(c.file), c.nbSkip);
       }
-      std::istringstream reference(
-          QuilmoreTest::RunPythonOrFail(script, {DataFile(c.file), std::to_string(c.nbSkip)}));
-      reference.imbue(std::locale::classic());
-      unsigned long nbRow = 0;
-      double first = 0, last = 0, step = 0;
-      ASSERT_TRUE(reference >> nbRow >> first >> last >> step) << c.file;
+      const std::vector<std::string> lines = QuilmoreTest::RunReferenceScript(
+          "powder_loadtxt.py", {DataFile(c.file), std::to_string(c.nbSkip)});
+      const auto grid = QuilmoreTest::TaggedNumbers(lines, "grid");
+      const auto rows = QuilmoreTest::TaggedNumbers(lines, "row");
+      ASSERT_EQ(grid.size(), 1u) << c.file;
+      const unsigned long nbRow = static_cast<unsigned long>(grid[0][0]);
+      const double first = grid[0][1], last = grid[0][2], step = grid[0][3];
       EXPECT_EQ(pattern.GetNbPoint(), nbRow) << c.file;
       EXPECT_NEAR(pattern.Get2ThetaMin() / kDegree, first, 1e-5) << c.file;
       EXPECT_NEAR(
@@ -342,16 +335,14 @@ for i, s in d[:, 1:].astype(np.float32):
           last, 1e-3)
           << c.file;
       EXPECT_NEAR(pattern.Get2ThetaStep() / kDegree, step, 1e-6 * step) << c.file;
+      ASSERT_EQ(rows.size(), nbRow) << c.file;
       long nbDifferent = 0;
       for (unsigned long i = 0; i < nbRow; ++i)
-      {
-         float obs = 0, sigma = 0;
-         reference >> obs >> sigma;
-         if (obs != pattern.GetPowderPatternObs()(static_cast<long>(i)) ||
-             sigma != pattern.GetPowderPatternObsSigma()(static_cast<long>(i)))
+         if (static_cast<float>(rows[i][0]) !=
+                 pattern.GetPowderPatternObs()(static_cast<long>(i)) ||
+             static_cast<float>(rows[i][1]) !=
+                 pattern.GetPowderPatternObsSigma()(static_cast<long>(i)))
             ++nbDifferent;
-      }
-      EXPECT_TRUE(reference) << c.file;
       EXPECT_EQ(nbDifferent, 0) << c.file;
    }
 }
