@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Kem's one entry point on a Debian machine.
 #   ./build.sh test [PRESET]   install what is missing, build, run every test
-#   ./build.sh run             install what is missing, build, install the library
+#   ./build.sh run             install what is missing, build, start the kem program
 # PRESET is "default" (the default) or "asan". Both commands can be run again
 # at any time: they install only what is missing and rebuild only what changed.
 set -euo pipefail
@@ -40,13 +40,12 @@ install_missing_packages
 case "$command_name" in
   test)
     build "$preset"
-    # GL drawing tests need a display: give them a virtual one.
-    xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset "$preset" --parallel "$(nproc)"
+    # The drawing and GUI tests need a display: give them a virtual one.
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset "$preset" --parallel "$(nproc)"
     ;;
   run)
     build default
-    cmake --install build/default --prefix "$PWD/install"
-    echo "The Quilmore library is installed under $PWD/install (this build has no kem program to start)."
+    exec build/default/kem
     ;;
   *)
     echo "usage: $0 test [default|asan] | run" >&2

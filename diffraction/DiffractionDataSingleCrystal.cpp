@@ -55,6 +55,14 @@ REAL AgreementRatio(REAL numerator, REAL denominator)
    if (std::isfinite(ratio) && ratio >= 0) return static_cast<REAL>(std::sqrt(ratio));
    return numerator == 0 ? 0.f : 1.f;
 }
+// A fit changes the scale only by a finite factor other than 0: with
+// nothing calculated (sum of Icalc^2 0) there is no best scale, and a scale
+// of 0 (no Iobs correlated with Icalc) would make every later Icalc 0 and
+// every later fit impossible.
+bool IsUsableScale(REAL calcSquared, REAL scale)
+{
+   return calcSquared > 0 && std::isfinite(scale) && scale != 0;
+}
 } // namespace
 
 DiffractionDataSingleCrystal::DiffractionDataSingleCrystal()
@@ -461,8 +469,7 @@ void DiffractionDataSingleCrystal::FitScaleFactorForR()
       calcSquared += calc[i] * calc[i];
    }
    const REAL scale = cross / calcSquared;
-   // Nothing calculated to scale (or no finite scale): the scale stays.
-   if (!(calcSquared > 0) || !std::isfinite(scale)) return;
+   if (!IsUsableScale(calcSquared, scale)) return;
    RescaleIcalc(scale);
 }
 
@@ -482,7 +489,7 @@ void DiffractionDataSingleCrystal::FitScaleFactorForRw()
       calcSquared += weight[i] * calc[i] * calc[i];
    }
    const REAL scale = cross / calcSquared;
-   if (!(calcSquared > 0) || !std::isfinite(scale)) return;
+   if (!IsUsableScale(calcSquared, scale)) return;
    RescaleIcalc(scale);
 }
 

@@ -72,7 +72,7 @@ public:
    // keeps the old rate.
    void SetLinearPolarRate(REAL rate);
 
-private:
+protected:
    void InitOptions();
 
    RefObjOpt mRadiationType;

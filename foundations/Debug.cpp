@@ -6,7 +6,7 @@
 
 namespace Quilmore
 {
-std::atomic<int> gDebugLevelGlobal{10};
+int gDebugLevelGlobal = 10;
 // Starts from the user's level, which is 10 when the process starts.
 std::atomic<int> gDebugLevel{10};
 unsigned int gDebugIndent = 0;

@@ -14,9 +14,9 @@ namespace Quilmore
 // optimiser's worker may change it for its own span while other threads
 // read it.
 extern std::atomic<int> gDebugLevel;
-// The level chosen by the user (Debug menu); a routine that changes
-// gDebugLevel for its own span restores it from here.
-extern std::atomic<int> gDebugLevelGlobal;
+// The level chosen by the user (Debug menu, GUI thread); a routine that
+// changes gDebugLevel for its own span restores it from here.
+extern int gDebugLevelGlobal;
 // Nesting depth of entry and exit messages; never falls below 0.
 extern unsigned int gDebugIndent;
 

@@ -41,7 +41,7 @@ std::string EmergencySaveFileName(long long utcSeconds)
           ".xml";
 }
 
-QuilmoreException::QuilmoreException(const std::string& message)
+QuilmoreException::QuilmoreException(const std::string& message) : mMessage(message)
 {
    // Nothing escapes from here: the report and the save must not turn into a
    // second error at the throw site.

@@ -52,7 +52,7 @@ public:
    QuietDebugSpan() { gDebugLevel = 10; }
    QuietDebugSpan(const QuietDebugSpan&) = delete;
    QuietDebugSpan& operator=(const QuietDebugSpan&) = delete;
-   ~QuietDebugSpan() { gDebugLevel = gDebugLevelGlobal.load(); }
+   ~QuietDebugSpan() { gDebugLevel = gDebugLevelGlobal; }
 };
 
 // The cell of a crystal that no molecule was in yet: the default crystal's.

@@ -18,8 +18,9 @@ class RefinableObj;
 // The model's view of an optimiser's window (the GUI's WXOptimizationObj):
 // besides the refresh and enable of every peer, it shows one row per
 // refined object and per cost function. Called on the GUI thread (menu
-// commands, file loading).
-class QuilOptimizationObjPeer : public QuilPeer
+// commands, file loading). QuilPeer is a virtual base, as for the registry
+// window, so that the GUI's window class holds a single QuilPeer.
+class QuilOptimizationObjPeer : public virtual QuilPeer
 {
 public:
    ~QuilOptimizationObjPeer() override;

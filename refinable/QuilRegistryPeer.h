@@ -8,8 +8,10 @@ namespace Quilmore
 // The model's view of a registry window (the GUI's WXRegistry): it lists the
 // peers of the registry's objects, one under the other, and follows the
 // registry as objects come and go. The registry calls these on the GUI
-// thread; its destructor calls the registry's WXNotifyDelete.
-class QuilRegistryPeer : public QuilPeer
+// thread; its destructor calls the registry's WXNotifyDelete. QuilPeer is a
+// virtual base, so that a window that is also a peer of another kind holds
+// one QuilPeer and is found from it by dynamic_cast.
+class QuilRegistryPeer : public virtual QuilPeer
 {
 public:
    ~QuilRegistryPeer() override;

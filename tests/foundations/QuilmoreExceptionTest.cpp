@@ -7,6 +7,7 @@
 #include "foundations/WholeFileSave.h"
 #include "support/CaptureStdout.h"
 #include "support/ErrorReportLines.h"
+#include "support/RaiseErrors.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace Quilmore;
@@ -82,23 +81,6 @@ private:
    WholeFileSaveFunction previous;
 };
 
-// Throws and catches one QuilmoreException; the console lines it wrote.
-std::vector<std::string> LinesOfOneError(const std::string& message)
-{
-   CaptureStdout console;
-   bool caught = false;
-   try
-   {
-      throw QuilmoreException(message);
-   }
-   catch (const QuilmoreException&)
-   {
-      caught = true;
-   }
-   EXPECT_TRUE(caught);
-   return console.linesWithoutTracker();
-}
-
 // The report of an error whose save could not write: the error's two lines,
 // the save's line, the save failure's two lines, and the apology.
 void ExpectFailedSaveReport(const std::vector<std::string>& lines, const std::string& message,
@@ -136,19 +118,8 @@ TEST(QuilmoreException, ReportsAndSavesThroughTheInstalledSave)
 {
    ScopedTempWorkingDir workingDir;
    ScopedStandInSave save(SaveOutcome::Written);
-   const std::time_t before = std::time(nullptr);
-   const std::vector<std::string> lines = LinesOfOneError("x");
-   const std::time_t after = std::time(nullptr);
-   ASSERT_EQ(lines.size(), 3u);
-   EXPECT_EQ(lines[0], kExceptionThrownLine);
-   EXPECT_EQ(lines[1], "  Message: x");
-   ASSERT_EQ(lines[2].rfind(kEmergencySavePrefix, 0), 0u);
-   const std::string fileName = lines[2].substr(kEmergencySavePrefix.size());
-   EXPECT_TRUE(
-       std::regex_match(fileName, std::regex(R"(Quilmore\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.xml)")))
-       << fileName;
-   EXPECT_GE(fileName, EmergencySaveFileName(before));
-   EXPECT_LE(fileName, EmergencySaveFileName(after));
+   const std::string fileName = QuilmoreTest::RaiseOneErrorAndCheckTheReport();
+   ASSERT_FALSE(fileName.empty());
    EXPECT_EQ(save.savedNames(), std::vector<std::string>{fileName});
 }
 
@@ -157,7 +128,7 @@ TEST(QuilmoreException, EachErrorStartsItsOwnSave)
    ScopedTempWorkingDir workingDir;
    ScopedStandInSave save(SaveOutcome::Written);
    for (int i = 0; i < 3; ++i)
-      EXPECT_EQ(LinesOfOneError("again").size(), 3u);
+      EXPECT_EQ(QuilmoreTest::LinesOfOneError("again").size(), 3u);
    EXPECT_EQ(save.savedNames().size(), 3u);
 }
 
@@ -165,7 +136,7 @@ TEST(QuilmoreException, ASaveThatCannotWriteIsReportedAndTheErrorStillPropagates
 {
    ScopedTempWorkingDir workingDir;
    ScopedStandInSave save(SaveOutcome::CannotWrite);
-   ExpectFailedSaveReport(LinesOfOneError("x"), "x", "disk full");
+   ExpectFailedSaveReport(QuilmoreTest::LinesOfOneError("x"), "x", "disk full");
    // Reported through a second error, which saves nothing: one save only.
    EXPECT_EQ(save.savedNames().size(), 1u);
 }
@@ -174,11 +145,11 @@ TEST(QuilmoreException, AnErrorInsideTheSaveWritesOnlyItsTwoLines)
 {
    ScopedTempWorkingDir workingDir;
    ScopedStandInSave save(SaveOutcome::ObjectRaises);
-   ExpectFailedSaveReport(LinesOfOneError("x"), "x", "inside the save");
+   ExpectFailedSaveReport(QuilmoreTest::LinesOfOneError("x"), "x", "inside the save");
    EXPECT_EQ(save.savedNames().size(), 1u);
    // The re-entry guard is released: the next error saves again.
    gSaveOutcome = SaveOutcome::Written;
-   EXPECT_EQ(LinesOfOneError("y").size(), 3u);
+   EXPECT_EQ(QuilmoreTest::LinesOfOneError("y").size(), 3u);
    EXPECT_EQ(save.savedNames().size(), 2u);
 }
 
@@ -186,7 +157,7 @@ TEST(QuilmoreException, WithoutAnInstalledSaveNothingIsWritten)
 {
    ScopedTempWorkingDir workingDir;
    const WholeFileSaveFunction previous = SetWholeFileSave(nullptr);
-   const std::vector<std::string> lines = LinesOfOneError("x");
+   const std::vector<std::string> lines = QuilmoreTest::LinesOfOneError("x");
    SetWholeFileSave(previous);
    ExpectFailedSaveReport(lines, "x", "no whole-file save is installed");
    EXPECT_TRUE(workingDir.entries().empty());
@@ -196,37 +167,22 @@ TEST(QuilmoreException, ErrorsOfTwoThreadsKeepTheirLinesWhole)
 {
    ScopedTempWorkingDir workingDir;
    ScopedStandInSave save(SaveOutcome::Written);
-   CaptureStdout console;
-   auto raise = [](const std::string& message)
-   {
-      for (int i = 0; i < 20; ++i)
-      {
-         try
-         {
-            throw QuilmoreException(message);
-         }
-         catch (const QuilmoreException&)
-         {
-         }
-      }
-   };
-   std::thread first(raise, std::string(300, 'a'));
-   std::thread second(raise, std::string(300, 'b'));
-   first.join();
-   second.join();
-   int nbMessages = 0;
-   int nbSaveLines = 0;
-   for (const std::string& line : console.linesWithoutTracker())
-   {
-      const bool known =
-          line == kExceptionThrownLine || line == "  Message: " + std::string(300, 'a') ||
-          line == "  Message: " + std::string(300, 'b') || line.rfind(kEmergencySavePrefix, 0) == 0;
-      EXPECT_TRUE(known) << line;
-      nbMessages += line.rfind("  Message: ", 0) == 0;
-      nbSaveLines += line.rfind(kEmergencySavePrefix, 0) == 0;
-   }
-   EXPECT_EQ(nbMessages, 40);
+   const int nbSaves = QuilmoreTest::RaiseErrorsOnTwoThreadsAndCheckTheLines();
    // An error raised while the other thread's save runs does not save.
-   EXPECT_EQ(static_cast<int>(save.savedNames().size()), nbSaveLines);
-   EXPECT_GE(nbSaveLines, 1);
+   EXPECT_GE(nbSaves, 1);
+   EXPECT_EQ(static_cast<int>(save.savedNames().size()), nbSaves);
+}
+
+TEST(QuilmoreException, CarriesItsMessageToTheCatcher)
+{
+   ScopedTempWorkingDir workingDir;
+   CaptureStdout console;
+   try
+   {
+      throw QuilmoreException("Crystal::Init(): no such space group \"Q 7\"");
+   }
+   catch (const QuilmoreException& error)
+   {
+      EXPECT_EQ(error.GetMessage(), "Crystal::Init(): no such space group \"Q 7\"");
+   }
 }

@@ -7,6 +7,7 @@
 
 #include "support/CaptureStdout.h"
 #include "support/ErrorReportLines.h"
+#include "support/RaiseErrors.h"
 #include "support/TempDir.h"
 #include "support/XmlCheck.h"
 
@@ -14,8 +15,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <regex>
-#include <thread>
 #include <vector>
 
 using namespace Quilmore;
@@ -27,23 +26,6 @@ namespace
 using QuilmoreTest::kEmergencySaveFailedLine;
 using QuilmoreTest::kEmergencySavePrefix;
 using QuilmoreTest::kExceptionThrownLine;
-
-// Throws and catches one QuilmoreException; the console lines it wrote.
-std::vector<std::string> LinesOfOneError(const std::string& message)
-{
-   CaptureStdout console;
-   bool caught = false;
-   try
-   {
-      throw QuilmoreException(message);
-   }
-   catch (const QuilmoreException&)
-   {
-      caught = true;
-   }
-   EXPECT_TRUE(caught);
-   return console.linesWithoutTracker();
-}
 
 // Blocks the emergency save: a directory stands under each name the save
 // could take in the next seconds, so the rename into place fails.
@@ -62,19 +44,8 @@ TEST(EmergencySave, ThePersistenceSaveIsInstalledBeforeMain)
 TEST(EmergencySave, ReportsAndSavesTheEnvironment)
 {
    ScopedTempWorkingDir workingDir;
-   const std::time_t before = std::time(nullptr);
-   const std::vector<std::string> lines = LinesOfOneError("x");
-   const std::time_t after = std::time(nullptr);
-   ASSERT_EQ(lines.size(), 3u);
-   EXPECT_EQ(lines[0], kExceptionThrownLine);
-   EXPECT_EQ(lines[1], "  Message: x");
-   ASSERT_EQ(lines[2].rfind(kEmergencySavePrefix, 0), 0u);
-   const std::string fileName = lines[2].substr(kEmergencySavePrefix.size());
-   EXPECT_TRUE(
-       std::regex_match(fileName, std::regex(R"(Quilmore\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.xml)")))
-       << fileName;
-   EXPECT_GE(fileName, EmergencySaveFileName(before));
-   EXPECT_LE(fileName, EmergencySaveFileName(after));
+   const std::string fileName = QuilmoreTest::RaiseOneErrorAndCheckTheReport();
+   ASSERT_FALSE(fileName.empty());
    // Only the saved file is left in the working directory.
    EXPECT_EQ(workingDir.entries(), std::vector<std::string>{fileName});
    EXPECT_TRUE(QuilmoreTest::IsWellFormedXml(fileName));
@@ -85,7 +56,7 @@ TEST(EmergencySave, FailedSaveIsReportedAndTheErrorStillPropagates)
 {
    ScopedTempWorkingDir workingDir;
    BlockEmergencySaveNames(std::time(nullptr), 5);
-   const std::vector<std::string> lines = LinesOfOneError("x");
+   const std::vector<std::string> lines = QuilmoreTest::LinesOfOneError("x");
    // The save's own error is re-entrant: only its two lines, no second save.
    ASSERT_EQ(lines.size(), 6u);
    EXPECT_EQ(lines[0], kExceptionThrownLine);
@@ -102,7 +73,7 @@ TEST(EmergencySave, FailedSaveIsReportedAndTheErrorStillPropagates)
    // The re-entry guard is released: the next error saves again.
    for (const std::string& entry : workingDir.entries())
       std::filesystem::remove(entry);
-   const std::vector<std::string> next = LinesOfOneError("y");
+   const std::vector<std::string> next = QuilmoreTest::LinesOfOneError("y");
    ASSERT_EQ(next.size(), 3u);
    EXPECT_EQ(next[2].rfind(kEmergencySavePrefix, 0), 0u);
 }
@@ -110,34 +81,7 @@ TEST(EmergencySave, FailedSaveIsReportedAndTheErrorStillPropagates)
 TEST(EmergencySave, ErrorsOfTwoThreadsKeepTheirLinesWhole)
 {
    ScopedTempWorkingDir workingDir;
-   CaptureStdout console;
-   auto raise = [](const std::string& message)
-   {
-      for (int i = 0; i < 20; ++i)
-      {
-         try
-         {
-            throw QuilmoreException(message);
-         }
-         catch (const QuilmoreException&)
-         {
-         }
-      }
-   };
-   std::thread first(raise, std::string(300, 'a'));
-   std::thread second(raise, std::string(300, 'b'));
-   first.join();
-   second.join();
-   int nbMessages = 0;
-   for (const std::string& line : console.linesWithoutTracker())
-   {
-      const bool known =
-          line == kExceptionThrownLine || line == "  Message: " + std::string(300, 'a') ||
-          line == "  Message: " + std::string(300, 'b') || line.rfind(kEmergencySavePrefix, 0) == 0;
-      EXPECT_TRUE(known) << line;
-      nbMessages += line.rfind("  Message: ", 0) == 0;
-   }
-   EXPECT_EQ(nbMessages, 40);
+   EXPECT_GE(QuilmoreTest::RaiseErrorsOnTwoThreadsAndCheckTheLines(), 1);
    for (const std::string& entry : workingDir.entries())
       EXPECT_TRUE(QuilmoreTest::IsWellFormedXml(entry)) << entry;
 }

@@ -1,0 +1,78 @@
+#include "gui/WXQuilPeerFactory.h"
+
+#include "foundations/Debug.h"
+#include "gui/wxRefinableObj.h"
+#include "gui/wxRegistry.h"
+
+#include <map>
+
+namespace Quilmore
+{
+namespace
+{
+// Makes the window class Window for an object of the model class Model.
+template <class Window, class Model>
+WXQuilObjBasic* MakeObjectWindow(wxWindow* parent, RefinableObj& object)
+{
+   return new Window(parent, &dynamic_cast<Model&>(object));
+}
+
+// The classes whose windows are their own, by class name (GetClassName). A
+// window class joins the program with one entry here, for example
+//    {"Crystal", &MakeObjectWindow<WXCrystal, Crystal>},
+const std::map<std::string, WXQuilPeerFactory::ObjectWindowMaker>& ObjectWindowMakers()
+{
+   static const std::map<std::string, WXQuilPeerFactory::ObjectWindowMaker> makers = {};
+   return makers;
+}
+} // namespace
+
+WXQuilPeerFactory::ObjectWindowMaker
+WXQuilPeerFactory::FindObjectWindowMaker(const std::string& className)
+{
+   const auto found = ObjectWindowMakers().find(className);
+   return found == ObjectWindowMakers().end() ? nullptr : found->second;
+}
+
+QuilPeer* WXQuilPeerFactory::CreateRefinableObjPeer(wxWindow* parent, RefinableObj& object)
+{
+   if (parent == nullptr) return nullptr;
+   if (ObjectWindowMaker maker = FindObjectWindowMaker(object.GetClassName()))
+      return maker(parent, object);
+   return new WXRefinableObj(parent, &object);
+}
+
+QuilPeer* WXQuilPeerFactory::CreateRefParField(wxWindow* parent, RefinablePar& parameter,
+                                               const std::string& label, int valueWidthPixels)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXFieldRefPar(parent, label, &parameter, valueWidthPixels);
+}
+
+QuilPeer* WXQuilPeerFactory::CreateOptionField(wxWindow* parent, int fieldId, RefObjOpt& option)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXFieldOption(parent, fieldId, &option);
+}
+
+QuilRegistryPeer* WXQuilPeerFactory::CreateRegistryWindow(wxWindow* parent,
+                                                          ObjRegistryBase& registry)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXRegistry(parent, &registry);
+}
+
+void WXQuilPeerFactory::Install()
+{
+   DebugMessage(6, "WXQuilPeerFactory::Install()");
+   SetQuilPeerFactory(this);
+   SetQuilOptimizationObjPeerFactory(this);
+}
+
+void WXQuilPeerFactory::Remove()
+{
+   DebugMessage(6, "WXQuilPeerFactory::Remove()");
+   if (GetQuilPeerFactory() == this) SetQuilPeerFactory(nullptr);
+   if (GetQuilOptimizationObjPeerFactory() == this) SetQuilOptimizationObjPeerFactory(nullptr);
+}
+} // namespace Quilmore

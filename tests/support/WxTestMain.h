@@ -1,0 +1,51 @@
+#ifndef QUILMORE_TESTS_SUPPORT_WXTESTMAIN_H
+#define QUILMORE_TESTS_SUPPORT_WXTESTMAIN_H
+
+// The main of a GUI test program: the GUI library is started once, with
+// the application object App, around all the tests; its failed assertions
+// fail the running test. Without a display the tests are skipped.
+//    int main(int argc, char** argv) { return QuilmoreTest::RunGuiTests<MyTestApp>(argc, argv); }
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace QuilmoreTest
+{
+inline void FailTestOnAssertion(const wxString& file, int line, const wxString& function,
+                                const wxString& condition, const wxString& message)
+{
+   ADD_FAILURE_AT(std::string(file.utf8_str()).c_str(), line)
+       << "GUI library assertion in " << function.utf8_str() << ": " << condition.utf8_str() << " "
+       << message.utf8_str();
+}
+
+template <class App> int RunGuiTests(int argc, char** argv)
+{
+   ::testing::InitGoogleTest(&argc, argv);
+   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+   // No accessibility bus: nothing to talk to under a virtual display.
+   setenv("NO_AT_BRIDGE", "1", 0);
+   wxApp::SetInstance(new App);
+   if (!wxEntryStart(argc, argv))
+   {
+      std::fprintf(stderr, "No display: the GUI tests are skipped.\n");
+      ::testing::GTEST_FLAG(filter) = "-*";
+      return RUN_ALL_TESTS();
+   }
+   wxSetAssertHandler(&FailTestOnAssertion);
+   std::setlocale(LC_NUMERIC, "C");
+   const int result = RUN_ALL_TESTS();
+   wxTheApp->Yield(true);
+   wxEntryCleanup();
+   return result;
+}
+} // namespace QuilmoreTest
+
+#endif
