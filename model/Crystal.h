@@ -71,7 +71,9 @@ public:
    void Init(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
              const REAL gamma, const std::string& sg, const std::string& name);
 
-   // Scatterers: the crystal takes ownership; removal deletes.
+   // Scatterers: the crystal takes ownership; removal deletes. Removing a
+   // scatterer that the crystal does not hold throws QuilmoreException and
+   // deletes nothing.
    void AddScatterer(Scatterer* scatt);
    void RemoveScatterer(Scatterer* scatt);
    long GetNbScatterer() const;
@@ -81,8 +83,9 @@ public:
    const ObjRegistry<Scatterer>& GetScattererRegistry() const;
 
    // Scattering powers: the crystal takes ownership; removal deletes. A
-   // power that a scatterer of the crystal still uses is not removed: that
-   // throws QuilmoreException and the power stays.
+   // power that a scatterer of the crystal still uses, or that the crystal
+   // does not hold, is not removed: that throws QuilmoreException and the
+   // power stays.
    void AddScatteringPower(ScatteringPower* scattPow);
    void RemoveScatteringPower(ScatteringPower* scattPow);
    ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry();
@@ -187,8 +190,12 @@ private:
    void CollectComponents() const;
    void FillComponentKinds() const;
    void FillDistanceTableInput(DistanceTableInput& input) const;
+   // Throws QuilmoreException naming the scatterer of the component.
+   [[noreturn]] void ThrowNonFiniteComponent(const long component) const;
    void ReportComponentWithoutNeighbour(const long component, const REAL overlapDist) const;
    bool IsScatteringPowerInUse(const ScatteringPower& scattPow) const;
+   // Whether the component list of the last rebuild refers to it.
+   bool IsScatteringPowerInComponentList(const ScatteringPower& scattPow) const;
    REAL GetBumpMergeMargin() const;
 
    // a, b, c (A), alpha, beta, gamma (radians), as stored: the values that

@@ -33,8 +33,8 @@ class ZMoveMinimizer;
 // "Angle3-1-0", "Dihed3-1-0-2", "Occupancy3").
 //
 // Coordinates and components are caches: the coordinates follow the
-// scatterer clock and the crystal's lattice clock, the components follow
-// the coordinates.
+// scatterer clock and the crystal's cell (its lattice clock and its space
+// group's clock), the components follow the coordinates.
 class ZScatterer : public Scatterer
 {
 public:
@@ -120,9 +120,9 @@ public:
    const ZMoveMinimizer* GetZMoveMinimizer() const { return mpZMoveMinimizer; }
 
    // ---- Fenske-Hall Z-matrix text (lengths in Angstrom, angles in degrees) ----
-   // Appends the rows of the text; missing atomic powers are created in the
-   // crystal. Bad text throws QuilmoreException naming the line and changes
-   // nothing.
+   // Appends the rows of the text, its references counted from the first
+   // new row; missing atomic powers are created in the crystal. Bad text
+   // throws QuilmoreException naming the line and changes nothing.
    void ImportFenskeHallZMatrix(std::istream& is);
    void ExportFenskeHallZMatrix(std::ostream& os) const;
    // The symbol written for a dummy row, read back as a dummy row.
@@ -155,6 +155,9 @@ private:
    void CopyParameterAttributes(const ZScatterer& old);
 
    // Coordinates.
+   // Whether the clock is newer than the crystal's cell (its parameters and
+   // its space group); true without a crystal.
+   bool IsNewerThanTheCrystalsCell(const RefinableObjClock& clock) const;
    bool AreCoordinatesCurrent() const;
    void BuildOrientationMatrix() const;
    void PlaceFirstThreeRows() const;

@@ -63,8 +63,9 @@ public:
    // (a string literal would otherwise convert to bool first).
    explicit MonteCarloObj(const std::string& name);
    explicit MonteCarloObj(const char* name);
-   // An optimiser with an empty name, registered only when internalUseOnly
-   // is false (the Z-matrix move minimiser passes true).
+   // An optimiser with an empty name, registered, and seeding the random
+   // generator from the clock, only when internalUseOnly is false (the
+   // Z-matrix move minimiser passes true).
    explicit MonteCarloObj(bool internalUseOnly);
    ~MonteCarloObj() override;
 
