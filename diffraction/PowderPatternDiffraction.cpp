@@ -82,7 +82,8 @@ PowderPatternDiffraction::PowderPatternDiffraction(const PowderPatternDiffractio
     : RefinableObj(), PowderPatternComponent(), ScatteringData(old),
       mProfileCutoffFWHM(old.mProfileCutoffFWHM), mU(old.mU), mV(old.mV), mW(old.mW),
       mEta0(old.mEta0), mEta1(old.mEta1), mCorrLorentz(*this), mCorrPolar(*this),
-      mCorrSlitAperture(*this), mCorrTextureMarchDollase(*this), mProfileHalfWidthPoints(0)
+      mCorrSlitAperture(*this), mCorrTextureMarchDollase(*this), mProfileHalfWidthPoints(0),
+      mPointsDeltaLambda(0), mPointsRatio(0)
 {
    DebugMessage(10, "PowderPatternDiffraction::PowderPatternDiffraction(&old)");
    // The copy computes on the original's grid and radiation, but the
@@ -256,8 +257,35 @@ void PowderPatternDiffraction::CalcPowderReflProfile() const
    mReflectionProfile.resize(mNbRefl, 2 * h + 1);
    for (long i = 0; i < mNbRefl; ++i)
       CalcReflectionProfile(i, mProfileOffsets, twoThetaMin, step);
+   CalcReflectionPoints(parent);
    mClockProfileCalc.Click();
    DebugMessage(5, "PowderPatternDiffraction::CalcPowderReflProfile():finished");
+}
+
+void PowderPatternDiffraction::CalcReflectionPoints(const PowderPattern& parent) const
+{
+   const Radiation& radiation = GetRadiation();
+   mReflectionPoint.resize(mNbRefl);
+   for (long i = 0; i < mNbRefl; ++i)
+      mReflectionPoint(i) = parent.Get2ThetaCorrPixel(2 * mTheta(i));
+   // The doublet's lines at theta -+ their share of d theta = d lambda
+   // tan(theta) / lambda, the first (stronger) line nearer.
+   const double ratio = radiation.GetXRayTubeAlpha2Alpha1Ratio();
+   const double deltaLambdaOverLambda =
+       radiation.GetXRayTubeDeltaLambda() / static_cast<double>(radiation.GetWavelength()(0));
+   mReflectionPointAlpha1.resize(mNbRefl);
+   mReflectionPointAlpha2.resize(mNbRefl);
+   for (long i = 0; i < mNbRefl; ++i)
+   {
+      const double theta = mTheta(i);
+      const double dTheta = deltaLambdaOverLambda * std::tan(theta);
+      const double theta1 = theta - ratio / (1 + ratio) * dTheta;
+      const double theta2 = theta + 1 / (1 + ratio) * dTheta;
+      mReflectionPointAlpha1(i) = parent.Get2ThetaCorrPixel(static_cast<REAL>(2 * theta1));
+      mReflectionPointAlpha2(i) = parent.Get2ThetaCorrPixel(static_cast<REAL>(2 * theta2));
+   }
+   mPointsDeltaLambda = radiation.GetXRayTubeDeltaLambda();
+   mPointsRatio = radiation.GetXRayTubeAlpha2Alpha1Ratio();
 }
 
 void PowderPatternDiffraction::CalcReflectionProfile(long i, const QuilVector<REAL>& baseOffsets,
@@ -422,11 +450,11 @@ void PowderPatternDiffraction::CalcPowderPattern() const
    const REAL* profiles = mReflectionProfile.rawData();
    const REAL* theta = mTheta.rawData();
    const REAL* intensity = mIhklCalc.rawData();
-   // The doublet: weights and offsets of the two lines (d theta =
-   // d lambda tan(theta) / lambda, shared by the ratio).
-   const double ratio = radiation.GetXRayTubeAlpha2Alpha1Ratio();
-   const double deltaLambdaOverLambda =
-       radiation.GetXRayTubeDeltaLambda() / static_cast<double>(radiation.GetWavelength()(0));
+   const REAL ratio = radiation.GetXRayTubeAlpha2Alpha1Ratio();
+   if (spectrum == WAVELENGTH_XRAY_TUBE &&
+       (mPointsDeltaLambda != radiation.GetXRayTubeDeltaLambda() || mPointsRatio != ratio))
+      CalcReflectionPoints(parent);
+   const long* point = mReflectionPoint.rawData();
    for (long c = 0; c < mNbReflUsed;)
    {
       double groupIntensity = 0;
@@ -436,24 +464,20 @@ void PowderPatternDiffraction::CalcPowderPattern() const
       const REAL* row = profiles + c * nbColumn;
       if (spectrum == WAVELENGTH_MONOCHROMATIC)
       {
-         const long point = parent.Get2ThetaCorrPixel(2 * theta[c]);
          DebugMessage(2, "Apply profile(Monochromatic)Refl("
                              << c << ")" << mH(c) << " " << mK(c) << " " << mL(c) << "  I="
                              << groupIntensity << "  2Theta=" << 2 * theta[c] * kRadianToDegree
-                             << ",pixel #" << point);
-         PlaceProfile(row, point, static_cast<REAL>(groupIntensity), calc, nbPoint);
+                             << ",pixel #" << point[c]);
+         PlaceProfile(row, point[c], static_cast<REAL>(groupIntensity), calc, nbPoint);
       }
       else
       {
          DebugMessage(2,
                       "Apply profile(X-Ray Tube)Refl=" << c << "  I=" << groupIntensity
                                                        << "  Theta=" << theta[c] * kRadianToDegree);
-         const double dTheta = deltaLambdaOverLambda * std::tan(double(theta[c]));
-         const double theta1 = theta[c] - ratio / (1 + ratio) * dTheta;
-         const double theta2 = theta[c] + 1 / (1 + ratio) * dTheta;
-         PlaceProfile(row, parent.Get2ThetaCorrPixel(static_cast<REAL>(2 * theta1)),
+         PlaceProfile(row, mReflectionPointAlpha1(c),
                       static_cast<REAL>(groupIntensity / (1 + ratio)), calc, nbPoint);
-         PlaceProfile(row, parent.Get2ThetaCorrPixel(static_cast<REAL>(2 * theta2)),
+         PlaceProfile(row, mReflectionPointAlpha2(c),
                       static_cast<REAL>(groupIntensity * ratio / (1 + ratio)), calc, nbPoint);
       }
       c = next;

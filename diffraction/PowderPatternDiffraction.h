@@ -107,6 +107,9 @@ private:
    // The profile of one reflection, row i of the profile matrix.
    void CalcReflectionProfile(long i, const QuilVector<REAL>& baseOffsets, REAL twoThetaMin,
                               REAL step) const;
+   // The points of the reflections' corrected positions (and the tube's
+   // lines).
+   void CalcReflectionPoints(const PowderPattern& parent) const;
    // Adds weight x profile row at point (placement of the pattern).
    void PlaceProfile(const REAL* row, long point, REAL weight, REAL* calc, long nbPoint) const;
 
@@ -131,6 +134,16 @@ private:
    mutable QuilVector<long> mBraggLimitMax;
    // Work of the profiles: the offsets of the profile points, k x step.
    mutable QuilVector<REAL> mProfileOffsets;
+   // The point of each reflection's corrected 2theta, and for a tube the
+   // points of its two lines, kept with the profiles: a trial that moves
+   // only atoms places the profiles without computing a position.
+   mutable QuilVector<long> mReflectionPoint;
+   mutable QuilVector<long> mReflectionPointAlpha1;
+   mutable QuilVector<long> mReflectionPointAlpha2;
+   // The doublet the line points were computed for (the radiation's
+   // difference and ratio carry no clock).
+   mutable REAL mPointsDeltaLambda;
+   mutable REAL mPointsRatio;
 };
 } // namespace Quilmore
 
