@@ -15,6 +15,8 @@
 
 namespace Quilmore
 {
+class PowderDataReader;
+
 // One powder diffraction data set: observed intensities on a regular 2theta
 // grid with their uncertainties and weights, the radiation, three refinable
 // corrections of the 2theta scale, excluded 2theta regions, and the
@@ -232,6 +234,8 @@ private:
    // Point-by-point factor: weighted (w) or not.
    REAL PointFactor(bool weighted) const;
    REAL IntegratedFactor(bool weighted) const;
+   // The factor of one of the four, after the checks and computations.
+   REAL Factor(const char* operation, bool integrated, bool weighted) const;
    // The scale fits: registry indices of the scalable components, the
    // normal equations, the solution and the incremental update.
    long CollectScalableComponents();
@@ -246,6 +250,10 @@ private:
    // sigma null: sqrt(|Iobs|).
    void CommitImportedPattern(double tthetaMinDegrees, double tthetaStepDegrees,
                               QuilVector<REAL>& obs, QuilVector<REAL>* sigma);
+   // The intensities (and uncertainties) of an instrument file, then the
+   // commit.
+   void ReadIntensitiesAndCommit(PowderDataReader& reader, double tthetaMinDegrees,
+                                 double tthetaStepDegrees, long nbPoint, bool readsSigma);
    // "<what> powder pattern: N points, 2theta=first -> last, step=step".
    void InformUserOfGrid(const char* what) const;
    // Interval sums of the integrated factors.

@@ -121,22 +121,6 @@ REAL PowderPattern::PointFactor(bool weighted) const
    return RatioFactor(numerator, denominator);
 }
 
-REAL PowderPattern::GetR() const
-{
-   DebugMessage(3, "PowderPattern::GetR()");
-   CheckObservedDataMatchGrid("PowderPattern::GetR()");
-   CalcPowderPattern();
-   return PointFactor(false);
-}
-
-REAL PowderPattern::GetRw() const
-{
-   DebugMessage(3, "PowderPattern::GetRw()");
-   CheckObservedDataMatchGrid("PowderPattern::GetRw()");
-   CalcPowderPattern();
-   return PointFactor(true);
-}
-
 REAL PowderPattern::IntegratedFactor(bool weighted) const
 {
    const REAL* calc = mPowderPatternCalc.rawData();
@@ -159,22 +143,34 @@ REAL PowderPattern::IntegratedFactor(bool weighted) const
    return RatioFactor(numerator, denominator);
 }
 
+REAL PowderPattern::Factor(const char* operation, bool integrated, bool weighted) const
+{
+   DebugMessage(3, operation);
+   CheckObservedDataMatchGrid(operation);
+   CalcPowderPattern();
+   if (!integrated) return PointFactor(weighted);
+   PrepareIntegratedRfactor();
+   return IntegratedFactor(weighted);
+}
+
+REAL PowderPattern::GetR() const
+{
+   return Factor("PowderPattern::GetR()", false, false);
+}
+
+REAL PowderPattern::GetRw() const
+{
+   return Factor("PowderPattern::GetRw()", false, true);
+}
+
 REAL PowderPattern::GetIntegratedR() const
 {
-   DebugMessage(3, "PowderPattern::GetIntegratedR()");
-   CheckObservedDataMatchGrid("PowderPattern::GetIntegratedR()");
-   CalcPowderPattern();
-   PrepareIntegratedRfactor();
-   return IntegratedFactor(false);
+   return Factor("PowderPattern::GetIntegratedR()", true, false);
 }
 
 REAL PowderPattern::GetIntegratedRw() const
 {
-   DebugMessage(3, "PowderPattern::GetIntegratedRw()");
-   CheckObservedDataMatchGrid("PowderPattern::GetIntegratedRw()");
-   CalcPowderPattern();
-   PrepareIntegratedRfactor();
-   return IntegratedFactor(true);
+   return Factor("PowderPattern::GetIntegratedRw()", true, true);
 }
 
 //------------------------------------------------------------------------------

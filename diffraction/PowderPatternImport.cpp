@@ -116,8 +116,8 @@ void ReadValues(PowderDataReader& reader, QuilVector<REAL>& values, long count,
       REAL value = 0;
       // The name of the value is built only for a refusal.
       if (!reader.TryReadNumber(value, word))
-         reader.RefuseWord(word, what + " " + std::to_string(i + 1) + " of " +
-                                     std::to_string(count));
+         reader.RefuseWord(word,
+                           what + " " + std::to_string(i + 1) + " of " + std::to_string(count));
       read.push_back(value);
    }
    values.resize(count);
@@ -234,6 +234,16 @@ void PowderPattern::CommitImportedPattern(double tthetaMinDegrees, double ttheta
    InformUserOfGrid("Imported");
 }
 
+void PowderPattern::ReadIntensitiesAndCommit(PowderDataReader& reader, double tthetaMinDegrees,
+                                             double tthetaStepDegrees, long nbPoint,
+                                             bool readsSigma)
+{
+   QuilVector<REAL> obs, sigma;
+   ReadValues(reader, obs, nbPoint, "intensity");
+   if (readsSigma) ReadValues(reader, sigma, nbPoint, "uncertainty");
+   CommitImportedPattern(tthetaMinDegrees, tthetaStepDegrees, obs, readsSigma ? &sigma : nullptr);
+}
+
 void PowderPattern::InformUserOfGrid(const char* what) const
 {
    // "%s powder pattern: %d points, 2theta=%7.3f -> %7.3f, step=%6.3f"
@@ -266,9 +276,7 @@ void PowderPattern::ImportPowderPatternFullprof(std::istream& is, const std::str
    const HeaderGrid grid = ReadMinStepMax(reader);
    reader.SkipRestOfLine();
    const long nbPoint = FullprofPointCount(reader, grid);
-   QuilVector<REAL> obs;
-   ReadValues(reader, obs, nbPoint, "intensity");
-   CommitImportedPattern(grid.min, grid.step, obs, nullptr);
+   ReadIntensitiesAndCommit(reader, grid.min, grid.step, nbPoint, false);
 }
 
 void PowderPattern::ImportPowderPatternPSI_DMC(const std::string& fileName)
@@ -289,10 +297,7 @@ void PowderPattern::ImportPowderPatternPSI_DMC(std::istream& is, const std::stri
    const long double steps = (static_cast<long double>(grid.max) - grid.min + 0.001L) /
                              static_cast<long double>(grid.step);
    const long nbPoint = CheckedPointCount(reader, std::trunc(steps) + 1);
-   QuilVector<REAL> obs, sigma;
-   ReadValues(reader, obs, nbPoint, "intensity");
-   ReadValues(reader, sigma, nbPoint, "uncertainty");
-   CommitImportedPattern(grid.min, grid.step, obs, &sigma);
+   ReadIntensitiesAndCommit(reader, grid.min, grid.step, nbPoint, true);
 }
 
 void PowderPattern::ImportPowderPatternILL_D1AD2B(const std::string& fileName)
@@ -313,10 +318,7 @@ void PowderPattern::ImportPowderPatternILL_D1AD2B(std::istream& is, const std::s
    const REAL tthetaMin = reader.ReadNumber("2theta min");
    const REAL tthetaStep = reader.ReadNumber("the 2theta step");
    RefuseStepNotPositive(reader, tthetaStep);
-   QuilVector<REAL> obs, sigma;
-   ReadValues(reader, obs, nbPoint, "intensity");
-   ReadValues(reader, sigma, nbPoint, "uncertainty");
-   CommitImportedPattern(tthetaMin, tthetaStep, obs, &sigma);
+   ReadIntensitiesAndCommit(reader, tthetaMin, tthetaStep, nbPoint, true);
 }
 
 void PowderPattern::ImportPowderPatternXdd(const std::string& fileName)
@@ -335,9 +337,7 @@ void PowderPattern::ImportPowderPatternXdd(std::istream& is, const std::string& 
    for (int i = 1; i <= 3; ++i)
       reader.ReadNumber("header number " + std::to_string(i) + " after 2theta max");
    const long nbPoint = FullprofPointCount(reader, grid);
-   QuilVector<REAL> obs;
-   ReadValues(reader, obs, nbPoint, "intensity");
-   CommitImportedPattern(grid.min, grid.step, obs, nullptr);
+   ReadIntensitiesAndCommit(reader, grid.min, grid.step, nbPoint, false);
 }
 
 void PowderPattern::ImportPowderPatternSietronicsCPI(const std::string& fileName)
@@ -369,9 +369,7 @@ void PowderPattern::ImportPowderPatternSietronicsCPI(std::istream& is,
       if (word == "SCANDATA") break;
    }
    const long nbPoint = FullprofPointCount(reader, grid);
-   QuilVector<REAL> obs;
-   ReadValues(reader, obs, nbPoint, "intensity");
-   CommitImportedPattern(grid.min, grid.step, obs, nullptr);
+   ReadIntensitiesAndCommit(reader, grid.min, grid.step, nbPoint, false);
 }
 
 //------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 // take most of the run.
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,5 +211,21 @@ inline bool CheckPowderImport(PowderImporter importer, const std::string& bytes)
    return IsImportedPatternSound(target->pattern);
 }
 } // namespace QuilmoreFuzz
+
+// The two entry points of a fuzz target for one importer: no emergency
+// saves, and a trap when the importer breaks its contract.
+#define QUILMORE_POWDER_IMPORT_FUZZ_TARGET(importer)                                               \
+   extern "C" int LLVMFuzzerInitialize(int*, char***)                                              \
+   {                                                                                               \
+      QuilmoreFuzz::DropEmergencySaves();                                                          \
+      return 0;                                                                                    \
+   }                                                                                               \
+   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)               \
+   {                                                                                               \
+      const std::string bytes(reinterpret_cast<const char*>(data), size);                          \
+      if (!QuilmoreFuzz::CheckPowderImport(QuilmoreFuzz::PowderImporter::importer, bytes))         \
+         __builtin_trap();                                                                         \
+      return 0;                                                                                    \
+   }
 
 #endif

@@ -5,22 +5,6 @@
 //    fuzz_powder_2theta_obs -close_fd_mask=1 corpus/ $REPO/fuzz/corpus/powder/
 // Inputs that failed once are kept in tests/data/powder-fuzz/ and replayed by
 // the diffraction tests.
-#include <cstddef>
-#include <cstdint>
-#include <string>
-
 #include "fuzz/PowderImportFuzzCheck.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-   QuilmoreFuzz::DropEmergencySaves();
-   return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-   const std::string bytes(reinterpret_cast<const char*>(data), size);
-   if (!QuilmoreFuzz::CheckPowderImport(QuilmoreFuzz::PowderImporter::TwoThetaObs, bytes))
-      __builtin_trap();
-   return 0;
-}
+QUILMORE_POWDER_IMPORT_FUZZ_TARGET(TwoThetaObs)

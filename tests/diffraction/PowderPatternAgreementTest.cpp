@@ -13,6 +13,7 @@
 
 #include "diffraction/PowderPattern.h"
 #include "foundations/QuilmoreException.h"
+#include "tests/diffraction/PowderTestHelpers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/PythonReference.h"
 #include "tests/support/TempDir.h"
@@ -21,12 +22,13 @@
 
 using namespace Quilmore;
 using QuilmoreTest::CaptureStdout;
+using QuilmoreTest::kDegree;
+using QuilmoreTest::PowderDataFile;
 using QuilmoreTest::TestPowderComponent;
+using QuilmoreTest::Values;
 
 namespace
 {
-constexpr double kDegree = M_PI / 180;
-
 // Observed intensities obs and uncertainties sigma on a grid from
 // firstDegrees by stepDegrees, through the column importer.
 void SetData(PowderPattern& pattern, double firstDegrees, double stepDegrees,
@@ -48,11 +50,6 @@ void SetFlatData(PowderPattern& pattern, long nbPoint)
 {
    const std::vector<REAL> ones(static_cast<std::size_t>(nbPoint), 1.f);
    SetData(pattern, 10, 1, ones, ones);
-}
-
-std::vector<long> Values(const QuilVector<long>& vector)
-{
-   return std::vector<long>(vector.rawData(), vector.rawData() + vector.elementCount());
 }
 
 // The integration intervals of one component's reflections on a pattern of

@@ -17,6 +17,7 @@
 #include "diffraction/PowderPattern.h"
 #include "diffraction/ScatteringData.h"
 #include "foundations/QuilmoreException.h"
+#include "tests/diffraction/PowderTestHelpers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/ModelParameterChecks.h"
 #include "tests/support/PythonReference.h"
@@ -25,12 +26,13 @@
 
 using namespace Quilmore;
 using QuilmoreTest::CaptureStdout;
+using QuilmoreTest::kDegree;
+using QuilmoreTest::PowderDataFile;
 using QuilmoreTest::ScopedTempWorkingDir;
+using QuilmoreTest::Values;
 
 namespace
 {
-constexpr double kDegree = M_PI / 180;
-
 // A pattern of nbPoint points from firstDegrees by stepDegrees, holding the
 // background (taken over) as its only component.
 struct BackgroundOnGrid

@@ -21,6 +21,7 @@
 #include "model/Crystal.h"
 #include "model/CrystalTestHelpers.h"
 #include "model/ScatteringPowerAtom.h"
+#include "tests/diffraction/PowderTestHelpers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/ModelParameterChecks.h"
 #include "tests/support/PythonReference.h"
@@ -28,18 +29,14 @@
 
 using namespace Quilmore;
 using QuilmoreTest::CaptureStdout;
+using QuilmoreTest::kDegree;
 using QuilmoreTest::ParNamed;
+using QuilmoreTest::PowderDataFile;
 using QuilmoreTest::Radians;
+using QuilmoreTest::Values;
 
 namespace
 {
-constexpr double kDegree = M_PI / 180;
-
-std::string DataFile(const std::string& name)
-{
-   return std::string(QUILMORE_TEST_DATA_DIR) + "/powder/" + name;
-}
-
 // A crystal, a pattern on a grid and a phase of the crystal in it. The
 // pattern (and with it the phase) dies before the crystal.
 struct PhaseScene
@@ -628,7 +625,7 @@ TEST(PowderPatternDiffraction, TheCuTubeFitsThePbSO4XRayDataBetterThanKAlpha1Alo
       PowderPattern pattern;
       {
          CaptureStdout quiet;
-         pattern.ImportPowderPattern2ThetaObsSigma(DataFile("pbso4_xray.xye"), 1);
+         pattern.ImportPowderPattern2ThetaObsSigma(PowderDataFile("pbso4_xray.xye"), 1);
       }
       pattern.SetWavelength(wavelengths[w], 0.5f);
       ParNamed(pattern, "2Theta0").SetValue(static_cast<REAL>(-0.03 * kDegree));

@@ -14,6 +14,7 @@
 
 #include "diffraction/PowderPattern.h"
 #include "foundations/QuilmoreException.h"
+#include "tests/diffraction/PowderTestHelpers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/DecimalCommaLocale.h"
 #include "tests/support/PythonReference.h"
@@ -23,22 +24,13 @@
 
 using namespace Quilmore;
 using QuilmoreTest::CaptureStdout;
+using QuilmoreTest::kDegree;
+using QuilmoreTest::PowderDataFile;
 using QuilmoreTest::ScopedTempWorkingDir;
+using QuilmoreTest::Values;
 
 namespace
 {
-constexpr double kDegree = M_PI / 180;
-
-std::string DataFile(const std::string& name)
-{
-   return std::string(QUILMORE_TEST_DATA_DIR) + "/powder/" + name;
-}
-
-std::vector<REAL> Values(const QuilVector<REAL>& vector)
-{
-   return std::vector<REAL>(vector.rawData(), vector.rawData() + vector.elementCount());
-}
-
 // Everything an import replaces.
 struct PatternState
 {
@@ -318,10 +310,10 @@ TEST(PowderPatternImport, RealColumnFilesEqualNumpyLoadtxt)
       PowderPattern pattern;
       {
          CaptureStdout quiet;
-         pattern.ImportPowderPattern2ThetaObsSigma(DataFile(c.file), c.nbSkip);
+         pattern.ImportPowderPattern2ThetaObsSigma(PowderDataFile(c.file), c.nbSkip);
       }
       const std::vector<std::string> lines = QuilmoreTest::RunReferenceScript(
-          "powder_loadtxt.py", {DataFile(c.file), std::to_string(c.nbSkip)});
+          "powder_loadtxt.py", {PowderDataFile(c.file), std::to_string(c.nbSkip)});
       const auto grid = QuilmoreTest::TaggedNumbers(lines, "grid");
       const auto rows = QuilmoreTest::TaggedNumbers(lines, "row");
       ASSERT_EQ(grid.size(), 1u) << c.file;
@@ -349,12 +341,12 @@ TEST(PowderPatternImport, RealColumnFilesEqualNumpyLoadtxt)
 
 TEST(PowderPatternImport, EveryLayoutOfThePbSO4NeutronDataReadsBackAsTheColumns)
 {
-   const ColumnData data = ReadColumns(DataFile("pbso4_neutron.xye"), 1);
+   const ColumnData data = ReadColumns(PowderDataFile("pbso4_neutron.xye"), 1);
    ASSERT_EQ(data.obs.size(), 2919u);
    PowderPattern columns;
    {
       CaptureStdout quiet;
-      columns.ImportPowderPattern2ThetaObsSigma(DataFile("pbso4_neutron.xye"), 1);
+      columns.ImportPowderPattern2ThetaObsSigma(PowderDataFile("pbso4_neutron.xye"), 1);
    }
    for (const auto& layout : AllLayouts())
    {

@@ -15,6 +15,7 @@
 #include "diffraction/PowderPatternBackground.h"
 #include "diffraction/ScatteringData.h"
 #include "foundations/QuilmoreException.h"
+#include "tests/diffraction/PowderTestHelpers.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/ModelParameterChecks.h"
 #include "tests/support/TempDir.h"
@@ -22,14 +23,15 @@
 
 using namespace Quilmore;
 using QuilmoreTest::CaptureStdout;
+using QuilmoreTest::kDegree;
 using QuilmoreTest::ParNamed;
+using QuilmoreTest::PowderDataFile;
 using QuilmoreTest::ScopedTempWorkingDir;
 using QuilmoreTest::TestPowderComponent;
+using QuilmoreTest::Values;
 
 namespace
 {
-constexpr double kDegree = M_PI / 180;
-
 // A grid from firstDegrees by stepDegrees, nbPoint points, with observed
 // intensities obs (or ones).
 void SetGrid(PowderPattern& pattern, double firstDegrees, double stepDegrees, long nbPoint,
@@ -44,11 +46,6 @@ void SetGrid(PowderPattern& pattern, double firstDegrees, double stepDegrees, lo
       values(i) = obs[static_cast<std::size_t>(i)];
    CaptureStdout quiet;
    pattern.SetPowderPatternObs(values);
-}
-
-std::vector<REAL> Values(const QuilVector<REAL>& vector)
-{
-   return std::vector<REAL>(vector.rawData(), vector.rawData() + vector.elementCount());
 }
 
 // A background of the given points (2theta in degrees).
