@@ -188,14 +188,18 @@ TEST(TextureMarchDollase, RecomputedOnlyWhenAnInputChanged)
 
 TEST(TextureMarchDollase, AfterACellChangeTheFactorsMatchTheNewList)
 {
+   // a and b exchanged: as many reflections at the same angles, but
+   // another reflection at each place of the list.
    TextureScene scene(6, 7, 8, 90, 90, 90, "P m m m");
    scene.AddPhase(0.6f, 0.5f, 1, 2, 3);
    scene.Factors();
-   // A new cell: new theta, and after the preparation a new list.
-   ParNamed(*scene.crystal, "a").SetValue(6.6f);
+   const long nbBefore = scene.phase->GetNbRefl();
+   ParNamed(*scene.crystal, "a").SetValue(7);
+   ParNamed(*scene.crystal, "b").SetValue(6);
    scene.Prepare();
+   ASSERT_EQ(scene.phase->GetNbRefl(), nbBefore);
    const std::vector<REAL> afterChange = scene.Factors();
-   TextureScene fresh(6.6, 7, 8, 90, 90, 90, "P m m m");
+   TextureScene fresh(7, 6, 8, 90, 90, 90, "P m m m");
    fresh.AddPhase(0.6f, 0.5f, 1, 2, 3);
    ASSERT_EQ(scene.phase->GetNbRefl(), fresh.phase->GetNbRefl());
    const std::vector<REAL> expected = fresh.Factors();
@@ -262,15 +266,51 @@ TEST(TextureMarchDollase, RandomMovesStayWithinTheStepAndFreeTheWholeDirection)
    TextureMarchDollase& texture = scene.Texture();
    ParNamed(texture, "Fraction_0").SetIsFixed(false);
    ParNamed(texture, "MarchCoeff_0").SetIsFixed(false);
+   const REAL norm = texture.DirectionNorm(1, 1, 0);
+   // The mean move of the fraction from `from`: the draws lean toward the
+   // reference value (by about 0.002 for a step of 0.1, against a noise of
+   // 0.0004).
+   auto meanFractionMove = [&texture](REAL from, REAL amplitude)
+   {
+      double sum = 0;
+      for (int trial = 0; trial < 20000; ++trial)
+      {
+         ParNamed(texture, "Fraction_0").SetValue(from);
+         texture.ClearRandomMoveFlag();
+         texture.GlobalOptRandomMove(amplitude);
+         sum += texture.GetPhaseFraction(0) - from;
+      }
+      return sum / 20000;
+   };
+   {
+      // Moved right after it was added (no optimisation begun): the phase
+      // has its reference values (fraction 0.5) and its direction's length.
+      for (const char* name : {"H_0", "K_0", "L_0"})
+         ParNamed(texture, name).SetIsFixed(false);
+      EXPECT_GT(meanFractionMove(0.2f, 1), 0.0008);
+      EXPECT_LT(meanFractionMove(0.8f, 1), -0.0008);
+      EXPECT_NEAR(
+          texture.DirectionNorm(texture.GetPhaseH(0), texture.GetPhaseK(0), texture.GetPhaseL(0)),
+          norm, 1e-4 * norm);
+      EXPECT_NE(texture.GetPhaseH(0), 1.f);
+      ParNamed(texture, "Fraction_0").SetValue(0.5f);
+      ParNamed(texture, "H_0").SetValue(1);
+      ParNamed(texture, "K_0").SetValue(1);
+      ParNamed(texture, "L_0").SetValue(0);
+      for (const char* name : {"H_0", "K_0", "L_0"})
+         ParNamed(texture, name).SetIsFixed(true);
+   }
    // H fixed, K and L free: the optimisation frees H as well.
    ParNamed(texture, "K_0").SetIsFixed(false);
    ParNamed(texture, "L_0").SetIsFixed(false);
    texture.BeginOptimization(true);
    EXPECT_FALSE(ParNamed(texture, "H_0").IsFixed());
+   // The best configuration so far: fraction 0.3.
+   ParNamed(texture, "Fraction_0").SetValue(0.3f);
    texture.NotifyNewBestConfig();
-   const REAL norm = texture.DirectionNorm(1, 1, 0);
+   EXPECT_GT(meanFractionMove(0.1f, 1), 0.0008);
+   EXPECT_LT(meanFractionMove(0.6f, 1), -0.0008);
    const REAL amplitude = 0.7f;
-   double fractionMean = 0;
    for (int trial = 0; trial < 10000; ++trial)
    {
       const REAL fraction = texture.GetPhaseFraction(0);
@@ -285,10 +325,7 @@ TEST(TextureMarchDollase, RandomMovesStayWithinTheStepAndFreeTheWholeDirection)
           norm, 1e-4 * norm);
       ASSERT_GE(texture.GetPhaseFraction(0), 0);
       ASSERT_LE(texture.GetPhaseFraction(0), 1);
-      fractionMean += texture.GetPhaseFraction(0);
    }
-   // The draws lean toward the reference (the best configuration).
-   EXPECT_NEAR(fractionMean / 10000, 0.5, 0.1);
    // A second move in the same trial does nothing.
    const REAL fraction = texture.GetPhaseFraction(0);
    texture.GlobalOptRandomMove(amplitude);
