@@ -243,7 +243,7 @@ TEST(PowderPattern, PointsUsedFollowTheSinThetaOverLambdaLimit)
    SetGrid(pattern, 10, 1, 100); // 10 to 109 degrees
    auto* phase = new TestPowderComponent("phase", true, std::vector<REAL>(100, 1.f));
    pattern.AddPowderPatternComponent(phase);
-   pattern.CalcNbPointUsed();
+   EXPECT_EQ(Values(pattern.GetPowderPatternCalc()), std::vector<REAL>(100, 1.f));
    EXPECT_EQ(pattern.GetNbPointUsed(), 100u);
    // lambda = 1 Angstrom, 0.5 1/Angstrom: the limit at 2theta = 60 degrees
    // (point 50); the points below it are used.
