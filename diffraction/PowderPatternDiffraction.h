@@ -71,6 +71,7 @@ public:
    // Every reflection up to the parent's 2theta max, one per set of
    // equivalents with its multiplicity.
    virtual void GenHKLFullSpace();
+   using ScatteringData::GenHKLFullSpace;
    void CalcPowderPattern() const override;
    virtual void CalcIhkl() const;
    // Makes the reflections anew when the space group, the cell, the

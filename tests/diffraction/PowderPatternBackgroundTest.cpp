@@ -130,6 +130,10 @@ TEST(PowderPatternBackground, TwoPointsExtrapolateOnBothSides)
    grid.background->GetBraggLimits(first, last);
    EXPECT_EQ(first, nullptr);
    EXPECT_EQ(last, nullptr);
+   // Asked again with nothing changed: not computed again.
+   const RefinableObjClock computed = grid.background->GetClockPowderPatternCalc();
+   grid.Calc();
+   EXPECT_FALSE(grid.background->GetClockPowderPatternCalc() > computed);
    // The points are the pattern's background: the pattern sums it unscaled.
    EXPECT_NEAR(grid.pattern.GetPowderPatternCalc()(5), 300, 1e-3);
 }

@@ -191,6 +191,25 @@ TEST(PowderPatternDiffraction, NewPhaseAndItsParameters)
    }
 }
 
+TEST(PowderPatternDiffraction, ACopyReadsTheOriginalsPatternWithoutJoiningIt)
+{
+   PhaseScene scene(CubicCrystal(4), 10, 0.02, 2000);
+   ParNamed(*scene.phase, "W").SetValue(2e-5f);
+   ParNamed(*scene.phase, "Eta0").SetValue(0.25f);
+   scene.phase->GetProfileTypeOption().SetChoice(PROFILE_LORENTZIAN);
+   scene.Prepare();
+   std::unique_ptr<PowderPatternDiffraction> copy(scene.phase->CreateCopy());
+   EXPECT_EQ(copy->GetParentPowderPattern(), scene.pattern.get());
+   EXPECT_EQ(&copy->GetRadiation(), &scene.pattern->GetRadiation());
+   EXPECT_EQ(scene.pattern->GetNbPowderPatternComponent(), 1);
+   EXPECT_EQ(copy->GetProfileTypeOption().GetChoice(), PROFILE_LORENTZIAN);
+   EXPECT_EQ(copy->GetFWHM(0.3f), scene.phase->GetFWHM(0.3f));
+   EXPECT_EQ(copy->GetEta(0.3f), scene.phase->GetEta(0.3f));
+   EXPECT_EQ(copy->GetNbRefl(), scene.phase->GetNbRefl());
+   EXPECT_EQ(copy->GetTexture().GetNbPhase(), 0u);
+   EXPECT_EQ(copy->GetPowderPatternCalc().elementCount(), 2000);
+}
+
 TEST(PowderPatternDiffraction, WithoutCrystalOrPatternItRaises)
 {
    QuilmoreTest::ScopedTempWorkingDir workingDir;
