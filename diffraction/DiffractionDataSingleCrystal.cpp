@@ -162,6 +162,15 @@ void RefuseOtherCount(long count, long nbRefl, const char* operation, const char
 }
 } // namespace
 
+void DiffractionDataSingleCrystal::SetHKL(const QuilVector<REAL>& h, const QuilVector<REAL>& k,
+                                          const QuilVector<REAL>& l)
+{
+   ScatteringData::SetHKL(h, k, l);
+   mIobs = 0;
+   mSigma = 0;
+   mWeight = 0;
+}
+
 void DiffractionDataSingleCrystal::PrepareHKLarrays()
 {
    ScatteringData::PrepareHKLarrays();
@@ -205,25 +214,33 @@ void DiffractionDataSingleCrystal::SetHklIobs(const QuilVector<long>& h, const Q
    RefuseOtherCount(sigma.elementCount(), n, operation, "sigmas");
    RefuseNonFinite(iobs, operation, "Iobs");
    RefuseNonFinite(sigma, operation, "sigma");
-   mNbRefl = n;
+   QuilVector<REAL> weight(n);
+   weight = 0;
+   StoreObservedReflections(h, k, l, iobs, sigma, weight);
+   // s and theta now when they can be computed; else at their first use.
+   if (n > 0 && mpCrystal != nullptr && mRadiation.GetWavelength()(0) > 0) CalcSinThetaLambda();
+   char message[100];
+   std::snprintf(message, sizeof message, "Changed HKL list, with %ld reflections", n);
+   gInformUser(message);
+   DebugMessageLeave(5, "DiffractionDataSingleCrystal::SetHklIobs(h,k,l,i,s)");
+}
+
+void DiffractionDataSingleCrystal::StoreObservedReflections(
+    const QuilVector<long>& h, const QuilVector<long>& k, const QuilVector<long>& l,
+    const QuilVector<REAL>& iobs, const QuilVector<REAL>& sigma, const QuilVector<REAL>& weight)
+{
+   mNbRefl = h.elementCount();
    mH = h;
    mK = k;
    mL = l;
    mIobs = iobs;
    mSigma = sigma;
-   mWeight.resize(n);
-   mWeight = 0;
-   mMultiplicity.resize(n);
+   mWeight = weight;
+   mHasObservedData = true;
+   mMultiplicity.resize(mNbRefl);
    mMultiplicity = 1;
    mClockHKL.Click();
    PrepareHKLarrays();
-   // s and theta now when they can be computed; else at their first use.
-   if (n > 0 && mpCrystal != nullptr && mRadiation.GetWavelength()(0) > 0) CalcSinThetaLambda();
-   mHasObservedData = true;
-   char message[100];
-   std::snprintf(message, sizeof message, "Changed HKL list, with %ld reflections", n);
-   gInformUser(message);
-   DebugMessageLeave(5, "DiffractionDataSingleCrystal::SetHklIobs(h,k,l,i,s)");
 }
 
 void DiffractionDataSingleCrystal::SetIobs(const QuilVector<REAL>& iobs)
@@ -383,22 +400,38 @@ const REAL* DiffractionDataSingleCrystal::AgreementWeight() const
    return IsTwinningOn() ? mTwinnedWeight.rawData() : mWeight.rawData();
 }
 
+DiffractionDataSingleCrystal::AgreementSums
+DiffractionDataSingleCrystal::SumAgreementTerms(bool weighted) const
+{
+   const long n = GetNbAgreementTerms();
+   const REAL* obs = AgreementIobs();
+   const REAL* calc = AgreementIcalc();
+   const REAL* weight = AgreementWeight();
+   AgreementSums sums{0, 0, 0, 0};
+   for (long i = 0; i < n; ++i)
+   {
+      const REAL w = weighted ? weight[i] : 1;
+      const REAL difference = calc[i] - obs[i];
+      sums.residualSquared += w * difference * difference;
+      sums.observedSquared += w * obs[i] * obs[i];
+      sums.cross += w * obs[i] * calc[i];
+      sums.calculatedSquared += w * calc[i] * calc[i];
+   }
+   return sums;
+}
+
+REAL DiffractionDataSingleCrystal::AgreementFactor(bool weighted) const
+{
+   const AgreementSums sums = SumAgreementTerms(weighted);
+   return AgreementRatio(sums.residualSquared, sums.observedSquared);
+}
+
 REAL DiffractionDataSingleCrystal::R() const
 {
    DebugMessage(3, "DiffractionData::R()");
    CheckObservedData(
        "DiffractionData::R() Cannot compute R !          There is no observed data !");
-   const long n = GetNbAgreementTerms();
-   const REAL* obs = AgreementIobs();
-   const REAL* calc = AgreementIcalc();
-   REAL numerator = 0, denominator = 0;
-   for (long i = 0; i < n; ++i)
-   {
-      const REAL difference = calc[i] - obs[i];
-      numerator += difference * difference;
-      denominator += obs[i] * obs[i];
-   }
-   const REAL r = AgreementRatio(numerator, denominator);
+   const REAL r = AgreementFactor(false);
    DebugMessage(3, "DiffractionData::R()=" << r);
    return r;
 }
@@ -408,18 +441,7 @@ REAL DiffractionDataSingleCrystal::Rw() const
    DebugMessage(3, "DiffractionData::Rw()");
    CheckObservedData(
        "DiffractionData::Rw() Cannot compute Rw !          There is no observed data !");
-   const long n = GetNbAgreementTerms();
-   const REAL* obs = AgreementIobs();
-   const REAL* calc = AgreementIcalc();
-   const REAL* weight = AgreementWeight();
-   REAL numerator = 0, denominator = 0;
-   for (long i = 0; i < n; ++i)
-   {
-      const REAL difference = calc[i] - obs[i];
-      numerator += weight[i] * difference * difference;
-      denominator += weight[i] * obs[i] * obs[i];
-   }
-   const REAL rw = AgreementRatio(numerator, denominator);
+   const REAL rw = AgreementFactor(true);
    DebugMessage(3, "DiffractionData::Rw()=" << rw);
    return rw;
 }
@@ -429,24 +451,18 @@ REAL DiffractionDataSingleCrystal::Chi2() const
    DebugMessage(3, "DiffractionData::Chi2()");
    CheckObservedData(
        "DiffractionData::Chi2() Cannot compute Chi^2 !          There is no observed data !");
-   const long n = GetNbAgreementTerms();
-   const REAL* obs = AgreementIobs();
-   const REAL* calc = AgreementIcalc();
-   const REAL* weight = AgreementWeight();
-   REAL chi2 = 0;
-   for (long i = 0; i < n; ++i)
-   {
-      const REAL difference = calc[i] - obs[i];
-      chi2 += weight[i] * difference * difference;
-   }
+   REAL chi2 = SumAgreementTerms(true).residualSquared;
    // A sum beyond single precision is the largest finite value.
    if (!std::isfinite(chi2)) chi2 = FLT_MAX;
    DebugMessage(3, "DiffractionData::Chi2()=" << chi2);
    return chi2;
 }
 
-void DiffractionDataSingleCrystal::RescaleIcalc(REAL scale)
+void DiffractionDataSingleCrystal::FitScaleFactor(bool weighted)
 {
+   const AgreementSums sums = SumAgreementTerms(weighted);
+   const REAL scale = sums.cross / sums.calculatedSquared;
+   if (!IsUsableScale(sums.calculatedSquared, scale)) return;
    mScaleFactor *= scale;
    mClockScaleFactor.Click();
    mIcalc *= scale;
@@ -459,18 +475,7 @@ void DiffractionDataSingleCrystal::FitScaleFactorForR()
    DebugMessage(3, "DiffractionData::FitScaleFactorForR()");
    CheckObservedData("DiffractionData::FitScaleFactorForR() Cannot compute R          or scale "
                      "factor: there is no observed data !");
-   const long n = GetNbAgreementTerms();
-   const REAL* obs = AgreementIobs();
-   const REAL* calc = AgreementIcalc();
-   REAL cross = 0, calcSquared = 0;
-   for (long i = 0; i < n; ++i)
-   {
-      cross += obs[i] * calc[i];
-      calcSquared += calc[i] * calc[i];
-   }
-   const REAL scale = cross / calcSquared;
-   if (!IsUsableScale(calcSquared, scale)) return;
-   RescaleIcalc(scale);
+   FitScaleFactor(false);
 }
 
 void DiffractionDataSingleCrystal::FitScaleFactorForRw()
@@ -478,19 +483,7 @@ void DiffractionDataSingleCrystal::FitScaleFactorForRw()
    DebugMessage(3, "DiffractionData::FitScaleFactorForRw()");
    CheckObservedData("DiffractionData::FitScaleFactorForRw() Cannot compute Rw          or scale "
                      "factor: there is no observed data !");
-   const long n = GetNbAgreementTerms();
-   const REAL* obs = AgreementIobs();
-   const REAL* calc = AgreementIcalc();
-   const REAL* weight = AgreementWeight();
-   REAL cross = 0, calcSquared = 0;
-   for (long i = 0; i < n; ++i)
-   {
-      cross += weight[i] * obs[i] * calc[i];
-      calcSquared += weight[i] * calc[i] * calc[i];
-   }
-   const REAL scale = cross / calcSquared;
-   if (!IsUsableScale(calcSquared, scale)) return;
-   RescaleIcalc(scale);
+   FitScaleFactor(true);
 }
 
 REAL DiffractionDataSingleCrystal::GetBestRFactor()

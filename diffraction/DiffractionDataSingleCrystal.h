@@ -47,6 +47,10 @@ public:
    Radiation& GetRadiation() { return mRadiation; }
    // The observed columns move with their reflections.
    QuilVector<long> SortReflectionByTheta(REAL maxTheta) override;
+   // A new list has no observed values yet: the columns hold 0 for every
+   // reflection.
+   void SetHKL(const QuilVector<REAL>& h, const QuilVector<REAL>& k,
+               const QuilVector<REAL>& l) override;
    // Also brings the observed columns to one entry per reflection.
    void PrepareHKLarrays() override;
 
@@ -127,11 +131,13 @@ public:
 private:
    void InitOptions();
    void RegisterInRegistries();
-   // Checks shared by the imports and the commit of what they read.
+   // The checks of the imports before anything changes.
    void CheckReadyForImport(const char* operation, const std::string& sourceName) const;
-   void CommitImportedReflections(const QuilVector<long>& h, const QuilVector<long>& k,
-                                  const QuilVector<long>& l, const QuilVector<REAL>& iobs,
-                                  const QuilVector<REAL>& sigma, const QuilVector<REAL>& weight);
+   // The reflections and their observed columns (checked already), with
+   // multiplicities 1.
+   void StoreObservedReflections(const QuilVector<long>& h, const QuilVector<long>& k,
+                                 const QuilVector<long>& l, const QuilVector<REAL>& iobs,
+                                 const QuilVector<REAL>& sigma, const QuilVector<REAL>& weight);
    bool IsTwinningOn() const;
    void PrepareTwinningCalc() const;
    // The number of terms of the agreement factors (reflections in use or
@@ -141,7 +147,17 @@ private:
    const REAL* AgreementIcalc() const;
    const REAL* AgreementWeight() const;
    void CheckObservedData(const char* message) const;
-   void RescaleIcalc(REAL scale);
+   // Over the agreement terms, with the weights or with weights 1: sum of
+   // (Icalc - Iobs)^2, Iobs^2, Iobs Icalc and Icalc^2.
+   struct AgreementSums
+   {
+      REAL residualSquared, observedSquared, cross, calculatedSquared;
+   };
+   AgreementSums SumAgreementTerms(bool weighted) const;
+   // R (or Rw) of the current Icalc.
+   REAL AgreementFactor(bool weighted) const;
+   // Multiplies the scale and Icalc by the best scale of R (or Rw).
+   void FitScaleFactor(bool weighted);
 
    bool mHasObservedData;
    QuilVector<REAL> mIobs;

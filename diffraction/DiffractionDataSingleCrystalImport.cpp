@@ -259,25 +259,6 @@ void DiffractionDataSingleCrystal::CheckReadyForImport(const char* operation,
    mpCrystal->GetBMatrix();
 }
 
-void DiffractionDataSingleCrystal::CommitImportedReflections(
-    const QuilVector<long>& h, const QuilVector<long>& k, const QuilVector<long>& l,
-    const QuilVector<REAL>& iobs, const QuilVector<REAL>& sigma, const QuilVector<REAL>& weight)
-{
-   mNbRefl = h.elementCount();
-   mH = h;
-   mK = k;
-   mL = l;
-   mIobs = iobs;
-   mSigma = sigma;
-   mWeight = weight;
-   mHasObservedData = true;
-   mMultiplicity.resize(mNbRefl);
-   mMultiplicity = 1;
-   mClockHKL.Click();
-   PrepareHKLarrays();
-   SortReflectionByTheta(-1);
-}
-
 namespace
 {
 void RefuseCount(const char* operation, const std::string& sourceName, long nbRefl)
@@ -285,6 +266,18 @@ void RefuseCount(const char* operation, const std::string& sourceName, long nbRe
    if (nbRefl <= 0)
       throw QuilmoreException(std::string(operation) + " : " + sourceName + ": " +
                               std::to_string(nbRefl) + " reflections to import (at least 1)");
+}
+
+// The file of an import, open; or QuilmoreException in the importer's words.
+std::ifstream OpenImportFile(const char* operation, const std::string& fileName, long nbRefl)
+{
+   RefuseCount(operation, fileName, nbRefl);
+   WriteConsoleLine("inputing reflections from file : " + fileName);
+   std::ifstream file(fileName);
+   if (!file)
+      throw QuilmoreException(std::string(operation) +
+                              " : Error opening file for input:" + fileName);
+   return file;
 }
 
 void ReportImport(const char* format, long nbRefl)
@@ -298,14 +291,8 @@ void ReportImport(const char* format, long nbRefl)
 
 void DiffractionDataSingleCrystal::ImportHklIobs(const std::string& fileName, long nbRefl)
 {
-   const char* operation = "DiffractionDataSingleCrystal::ImportHklIobs()";
-   RefuseCount(operation, fileName, nbRefl);
-   WriteConsoleLine("inputing reflections from file : " + fileName);
-   std::ifstream file(fileName);
-   if (!file)
-      throw QuilmoreException(
-          "DiffractionDataSingleCrystal::ImportHklIobs() : Error opening file for input:" +
-          fileName);
+   std::ifstream file =
+       OpenImportFile("DiffractionDataSingleCrystal::ImportHklIobs()", fileName, nbRefl);
    ImportHklIobs(file, fileName, nbRefl);
 }
 
@@ -324,21 +311,16 @@ void DiffractionDataSingleCrystal::ImportHklIobs(std::istream& is, const std::st
       sigma(i) = std::sqrt(std::fabs(rows.iobs(i)));
    // Counting statistics: the weight 1/sigma^2 = 1/|Iobs|.
    const QuilVector<REAL> weight = FlooredInverseWeights(rows.iobs, 1e-6, 1);
-   CommitImportedReflections(rows.h, rows.k, rows.l, rows.iobs, sigma, weight);
+   StoreObservedReflections(rows.h, rows.k, rows.l, rows.iobs, sigma, weight);
+   SortReflectionByTheta(-1);
    ReportImport("Imported HKLIobs, with %ld reflections", nbRefl);
 }
 
 void DiffractionDataSingleCrystal::ImportHklIobsSigma(const std::string& fileName, long nbRefl,
                                                       long nbHeaderLines)
 {
-   const char* operation = "DiffractionDataSingleCrystal::ImportHklIobsSigma()";
-   RefuseCount(operation, fileName, nbRefl);
-   WriteConsoleLine("inputing reflections from file : " + fileName);
-   std::ifstream file(fileName);
-   if (!file)
-      throw QuilmoreException(
-          "DiffractionDataSingleCrystal::ImportHklIobsSigma() : Error opening file for input:" +
-          fileName);
+   std::ifstream file =
+       OpenImportFile("DiffractionDataSingleCrystal::ImportHklIobsSigma()", fileName, nbRefl);
    ImportHklIobsSigma(file, fileName, nbRefl, nbHeaderLines);
 }
 
@@ -358,7 +340,8 @@ void DiffractionDataSingleCrystal::ImportHklIobsSigma(std::istream& is,
    const ImportedRows rows = parser.ReadRows(nbRefl, true);
    WriteConsoleLine("Finished reading data>");
    const QuilVector<REAL> weight = FlooredInverseWeights(rows.sigma, 1e-3, 2);
-   CommitImportedReflections(rows.h, rows.k, rows.l, rows.iobs, rows.sigma, weight);
+   StoreObservedReflections(rows.h, rows.k, rows.l, rows.iobs, rows.sigma, weight);
+   SortReflectionByTheta(-1);
    ReportImport("Imported HKLIobsSigma, with %ld reflections", nbRefl);
 }
 

@@ -53,6 +53,17 @@ bool ScatteringCorr::IsThetaNewer() const
    return !(mpData->GetClockTheta() < mClockCorrCalc);
 }
 
+void ScatteringCorr::CalcCorrFromTheta(double (*factor)(double theta)) const
+{
+   const QuilVector<REAL>& theta = mpData->GetTheta();
+   if (!IsThetaNewer()) return;
+   const long nbRefl = mpData->GetNbRefl();
+   mCorr.resize(nbRefl);
+   for (long i = 0; i < nbRefl; ++i)
+      mCorr(i) = static_cast<REAL>(factor(theta(i)));
+   mClockCorrCalc.Click();
+}
+
 // ---------------------------------------------------------------------------
 LorentzCorr::LorentzCorr(const ScatteringData& scattData) : ScatteringCorr(scattData) {}
 
@@ -70,13 +81,7 @@ const std::string& LorentzCorr::GetClassName() const
 
 void LorentzCorr::CalcCorr() const
 {
-   const QuilVector<REAL>& theta = mpData->GetTheta();
-   if (!IsThetaNewer()) return;
-   const long nbRefl = mpData->GetNbRefl();
-   mCorr.resize(nbRefl);
-   for (long i = 0; i < nbRefl; ++i)
-      mCorr(i) = static_cast<REAL>(1 / std::sin(2 * double(theta(i))));
-   mClockCorrCalc.Click();
+   CalcCorrFromTheta([](double theta) { return 1 / std::sin(2 * theta); });
 }
 
 // ---------------------------------------------------------------------------
@@ -142,12 +147,6 @@ const std::string& PowderSlitApertureCorr::GetClassName() const
 
 void PowderSlitApertureCorr::CalcCorr() const
 {
-   const QuilVector<REAL>& theta = mpData->GetTheta();
-   if (!IsThetaNewer()) return;
-   const long nbRefl = mpData->GetNbRefl();
-   mCorr.resize(nbRefl);
-   for (long i = 0; i < nbRefl; ++i)
-      mCorr(i) = static_cast<REAL>(1 / std::sin(double(theta(i))));
-   mClockCorrCalc.Click();
+   CalcCorrFromTheta([](double theta) { return 1 / std::sin(theta); });
 }
 } // namespace Quilmore

@@ -35,6 +35,9 @@ protected:
    virtual void CalcCorr() const = 0;
    // The data's theta has changed since the factors were computed.
    bool IsThetaNewer() const;
+   // The factors as a function of theta (radians) alone, recomputed when
+   // theta changed.
+   void CalcCorrFromTheta(double (*factor)(double theta)) const;
 
    const ScatteringData* mpData;
    mutable QuilVector<REAL> mCorr;

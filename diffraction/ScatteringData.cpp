@@ -65,7 +65,8 @@ ScatteringData::ScatteringData()
       mThermicNeedRecalc(true), mScattFactNeedRecalc(true), mGeomFhklCalcNeedRecalc(true),
       mFhklCalcNeedRecalc(true), mIgnoreImagScattFact(false), mMaxSinThetaOvLambda(10),
       mNbReflUsed(0), mpGeomReflectionsSpaceGroup(nullptr), mGeomNbReflUsed(-1), mNbDistinctRefl(0),
-      mFastIndexFitsInFloat(true)
+      mDistinctIsEveryRefl(false),
+      mDistinctAreWhole(false), mFastIndexMin{0, 0, 0}, mFastIndexRange{0, 0, 0}
 {
    DebugMessage(10, "ScatteringData::ScatteringData()");
    InitGlobalBisoParameter();
@@ -79,7 +80,8 @@ ScatteringData::ScatteringData(const ScatteringData& old)
       mIgnoreImagScattFact(old.mIgnoreImagScattFact),
       mMaxSinThetaOvLambda(old.mMaxSinThetaOvLambda), mNbReflUsed(0),
       mpGeomReflectionsSpaceGroup(nullptr), mGeomNbReflUsed(-1), mNbDistinctRefl(0),
-      mFastIndexFitsInFloat(true)
+      mDistinctIsEveryRefl(false),
+      mDistinctAreWhole(false), mFastIndexMin{0, 0, 0}, mFastIndexRange{0, 0, 0}
 {
    DebugMessage(10, "ScatteringData::ScatteringData(&old)");
    mClockHKL = old.mClockHKL;
@@ -331,26 +333,12 @@ QuilVector<long> ScatteringData::SortReflectionByTheta(REAL maxTheta)
    // 0 0 0 sorts first, if it is there.
    const long first = mSinThetaLambda(order(0)) == 0 ? 1 : 0;
    const long nbSorted = mNbRefl - first;
-   QuilVector<REAL> h(nbSorted), k(nbSorted), l(nbSorted);
-   QuilVector<int> multiplicity(nbSorted);
    QuilVector<long> formerPosition(nbSorted);
    for (long i = 0; i < nbSorted; ++i)
-   {
-      const long former = order(i + first);
-      formerPosition(i) = former;
-      h(i) = mH(former);
-      k(i) = mK(former);
-      l(i) = mL(former);
-      multiplicity(i) = mMultiplicity(former);
-   }
+      formerPosition(i) = order(i + first);
    DebugMessage(2, "ScatteringData::SortReflectionByTheta() 3");
-   mNbRefl = nbSorted;
-   mH = h;
-   mK = k;
-   mL = l;
    // The multiplicities move with their reflections.
-   mMultiplicity = multiplicity;
-   PrepareHKLarrays();
+   SelectReflections(formerPosition.rawData(), nbSorted, nullptr);
    if (mNbRefl == 0) return formerPosition;
    CalcSinThetaLambda();
    if (maxTheta > 0)
@@ -365,16 +353,33 @@ QuilVector<long> ScatteringData::SortReflectionByTheta(REAL maxTheta)
          ++nbKept;
       if (nbKept < mNbRefl)
       {
-         mNbRefl = nbKept;
-         mH.resizeKeep(nbKept);
-         mK.resizeKeep(nbKept);
-         mL.resizeKeep(nbKept);
-         mMultiplicity.resizeKeep(nbKept);
+         QuilVector<long> leading(nbKept);
+         for (long i = 0; i < nbKept; ++i)
+            leading(i) = i;
+         SelectReflections(leading.rawData(), nbKept, nullptr);
          formerPosition.resizeKeep(nbKept);
-         PrepareHKLarrays();
       }
    }
    return formerPosition;
+}
+
+void ScatteringData::SelectReflections(const long* former, long count, const int* multiplicity)
+{
+   QuilVector<REAL> h(count), k(count), l(count);
+   QuilVector<int> newMultiplicity(count);
+   for (long i = 0; i < count; ++i)
+   {
+      h(i) = mH(former[i]);
+      k(i) = mK(former[i]);
+      l(i) = mL(former[i]);
+      newMultiplicity(i) = multiplicity != nullptr ? multiplicity[i] : mMultiplicity(former[i]);
+   }
+   mNbRefl = count;
+   mH = h;
+   mK = k;
+   mL = l;
+   mMultiplicity = newMultiplicity;
+   PrepareHKLarrays();
 }
 
 QuilVector<long> ScatteringData::EliminateExtinctReflections()
@@ -387,20 +392,7 @@ QuilVector<long> ScatteringData::EliminateExtinctReflections()
    for (long i = 0; i < mNbRefl; ++i)
       if (!spaceGroup.IsSystematicallyAbsent(mH(i), mK(i), mL(i))) kept(nbKept++) = i;
    DebugMessage(5, "ScatteringData::EliminateExtinctReflections():4");
-   for (long j = 0; j < nbKept; ++j)
-   {
-      const long i = kept(j);
-      mH(j) = mH(i);
-      mK(j) = mK(i);
-      mL(j) = mL(i);
-      mMultiplicity(j) = mMultiplicity(i);
-   }
-   mNbRefl = nbKept;
-   mH.resizeKeep(nbKept);
-   mK.resizeKeep(nbKept);
-   mL.resizeKeep(nbKept);
-   mMultiplicity.resizeKeep(nbKept);
-   PrepareHKLarrays();
+   SelectReflections(kept.rawData(), nbKept, nullptr);
    DebugMessage(7, "ScatteringData::EliminateExtinctReflections():End");
    return kept;
 }

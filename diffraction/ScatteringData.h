@@ -46,6 +46,17 @@ extern REAL gTabulatedSine[kNbTabulatedTrig];
 // threads.
 void InitLibQuilTabulCosine();
 
+// A run of reflections h k l, h k l+1, ... of the fast geometric factor: the
+// indices of its first reflection, as offsets from the smallest index of the
+// list along each axis, its length and the place of its first reflection in
+// the run order.
+struct FastReflectionRun
+{
+   int h, k, l;
+   int length;
+   long first;
+};
+
 // The abstract base of every data set whose structure factors are computed
 // (single-crystal data, crystalline phases of powder patterns): the
 // reflection list of one crystal with its sin(theta)/lambda, theta and
@@ -247,6 +258,9 @@ private:
    void ResetAllCacheClocks();
    // mMultiplicity with one entry per reflection, 1 for new ones.
    void KeepOneMultiplicityPerReflection();
+   // The list becomes the count reflections at these former positions, in
+   // that order, with their multiplicities (or the given ones).
+   void SelectReflections(const long* former, long count, const int* multiplicity);
    // The structure-factor preparation, step by step.
    bool HasComponentListChanged(const ScatteringComponentList& list) const;
    void BuildScatteringPowerIndex(const ScatteringComponentList& list) const;
@@ -255,6 +269,7 @@ private:
    void SumStructFactor() const;
    // The geometric structure factor, step by step.
    void PrepareGeomStructFactorReflections(const SpaceGroup& spaceGroup) const;
+   void BuildFastRuns() const;
    void CollectSymmetricPositions(const ScatteringComponentList& components,
                                   const SpaceGroup& spaceGroup, const QuilVector<long>& powerNumber,
                                   long nbPowerNumber, bool useFastLessPreciseFunc) const;
@@ -275,12 +290,27 @@ private:
    mutable long mNbDistinctRefl;
    mutable std::vector<long> mDistinctOfRefl;
    mutable std::vector<REAL> mImagSignOfRefl; // +1, or -1 for a Friedel mate
+   // No repeat and no mate: reflection j is distinct reflection j.
+   mutable bool mDistinctIsEveryRefl;
    mutable std::vector<REAL> mDistinctH, mDistinctK, mDistinctL;
    // The indices reduced into 0..9999 for the fast phase index.
    mutable std::vector<int> mDistinctIntH, mDistinctIntK, mDistinctIntL;
-   // True when every |h| + |k| + |l| is small enough for the fast phase
-   // index to be exact in single precision.
-   mutable bool mFastIndexFitsInFloat;
+   // The distinct reflections as runs of consecutive l (whole indices
+   // only), and the distinct reflection at each place of the run order.
+   mutable bool mDistinctAreWhole;
+   mutable std::vector<FastReflectionRun> mFastRuns;
+   mutable std::vector<long> mFastRunDistinct;
+   // The smallest h, k, l of the list and the number of values from there
+   // to the largest, for the fast mode's tables of exp(2 pi i h X' / 10000);
+   // no runs when these would be too large.
+   mutable long mFastIndexMin[3];
+   mutable long mFastIndexRange[3];
+   // The positions of one power in blocks of 8 for the fast mode (padded
+   // with weight 0), with the tabulated exp(2 pi i Z' / 10000) of each and
+   // exp(2 pi i v X' / 10000) of every index value v of each axis.
+   mutable std::vector<int> mBlockX, mBlockY, mBlockZ;
+   mutable std::vector<REAL> mBlockWeight, mBlockStepCos, mBlockStepSin;
+   mutable std::vector<REAL> mBlockExpCos, mBlockExpSin;
    // Lattice-translation factor, centric doubling and the phase of an
    // inversion centre off the origin, as one complex factor.
    mutable std::vector<REAL> mDistinctFactorReal, mDistinctFactorImag;

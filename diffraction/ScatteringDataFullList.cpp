@@ -140,23 +140,15 @@ void ScatteringData::GenHKLFullSpace(REAL maxTheta, bool useMultiplicity)
          }
          groups.push_back(group);
       }
-      const long nbGroup = static_cast<long>(groups.size());
-      QuilVector<REAL> mergedH(nbGroup), mergedK(nbGroup), mergedL(nbGroup);
-      QuilVector<int> multiplicity(nbGroup);
-      for (long g = 0; g < nbGroup; ++g)
+      std::vector<long> representatives;
+      std::vector<int> multiplicities;
+      for (const ReflectionGroup& group : groups)
       {
-         const long r = groups[g].representative;
-         mergedH(g) = mH(r);
-         mergedK(g) = mK(r);
-         mergedL(g) = mL(r);
-         multiplicity(g) = groups[g].multiplicity;
+         representatives.push_back(group.representative);
+         multiplicities.push_back(group.multiplicity);
       }
-      mNbRefl = nbGroup;
-      mH = mergedH;
-      mK = mergedK;
-      mL = mergedL;
-      mMultiplicity = multiplicity;
-      PrepareHKLarrays();
+      SelectReflections(representatives.data(), static_cast<long>(groups.size()),
+                        multiplicities.data());
    }
    else
       mMultiplicity = 1;

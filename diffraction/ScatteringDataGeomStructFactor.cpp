@@ -20,10 +20,12 @@
 //   x86-64.
 #include "diffraction/ScatteringData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
 #include <unordered_map>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -76,9 +78,6 @@ constexpr long kBlock = 8; // reflections per vector block
 constexpr double kTwoPi = 6.283185307179586;
 // Positions are truncated to 1/10000 of a cell edge in fast mode.
 constexpr long kFastSteps = kNbTabulatedTrig;
-// The fast phase index h X' + k Y' + l Z' is exact in single precision
-// below 2^24.
-constexpr double kFloatExactIntegerLimit = 16777216.0;
 
 // ---------------------------------------------------------------------------
 // Kernels
@@ -101,6 +100,37 @@ struct DistinctReflections
    const REAL* k;
    const REAL* l;
    long nbBlock;
+};
+
+// The longest run of the fast mode (longer ones are cut): its sums stay in
+// registers and a small stack array.
+constexpr int kMaxFastRunLength = 32;
+
+struct FastRunList
+{
+   const FastReflectionRun* runs;
+   long count;
+   const long* distinct; // the distinct reflection at each place of the run order
+};
+
+// The largest number of index values (h, k and l together) for which the
+// fast mode tabulates exp(2 pi i v X' / 10000) per position; beyond it the
+// fast mode computes one integer phase index per term.
+constexpr long kMaxFastIndexValues = 4096;
+
+// Positions in blocks of 8 with their weights, the tabulated
+// exp(2 pi i Z' / 10000) and, for every index value v of each axis,
+// exp(2 pi i v X' / 10000) (axis h), ... Y' (k), ... Z' (l): entry
+// ((axisStart[a] + v - min) * count + block) * 8 + lane.
+struct PositionBlocks
+{
+   const REAL* weight;
+   const REAL* stepCos;
+   const REAL* stepSin;
+   const REAL* expCos;
+   const REAL* expSin;
+   long axisStart[3];
+   long count;
 };
 
 [[gnu::always_inline]] inline void Load8(const REAL* p, Vec8f& v)
@@ -203,6 +233,13 @@ void AccumulateTabulatedInteger(const int* hReduced, const int* kReduced, const 
 }
 
 #ifdef QUILMORE_HAS_X86_DISPATCH
+__attribute__((target("avx2,fma"))) inline float HorizontalSum(__m256 v)
+{
+   const __m128 pairs = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+   const __m128 quads = _mm_add_ps(pairs, _mm_movehl_ps(pairs, pairs));
+   return _mm_cvtss_f32(_mm_add_ss(quads, _mm_shuffle_ps(quads, quads, 1)));
+}
+
 template <bool withSine>
 __attribute__((target("avx2,fma"))) void
 AccumulateExactAvx2(const DistinctReflections& refl, const PositionStream& pos, REAL* re, REAL* im)
@@ -210,43 +247,108 @@ AccumulateExactAvx2(const DistinctReflections& refl, const PositionStream& pos, 
    AccumulateExactBody<withSine>(refl, pos, re, im);
 }
 
-// Fast mode with the phase index in single precision, exact while
-// (|h| + |k| + |l|) x 9999 < 2^24: t - 10000 floor(t / 10000), corrected
-// by one turn where the rounded quotient is one off.
-template <bool withSine>
-__attribute__((target("avx2,fma"))) void AccumulateTabulatedAvx2(const DistinctReflections& refl,
-                                                                 const PositionStream& pos,
-                                                                 REAL* re, REAL* im)
+// Fast mode, vectorised over 8 positions at a time, along runs of
+// reflections h k l, h k l+1, ...: the first phase of a run is looked up in
+// the tables at its integer index (h X' + k Y' + l Z') mod 10000, and each
+// next one is the previous times the tabulated exp(2 pi i Z' / 10000) of the
+// position, a rotation of two multiplications and two fused ones where a
+// lookup would be a gather of 8 scattered entries. The values are those of
+// the tables to a few 1e-7.
+// The first phases of a run for one block of 8 positions:
+// exp(2 pi i (h X' + k Y' + l Z') / 10000) as the product of the three
+// tabulated factors of the axes.
+__attribute__((target("avx2,fma"))) inline void FirstPhasesOfRun(const FastReflectionRun& run,
+                                                                 const PositionBlocks& blocks,
+                                                                 long b, __m256& c, __m256& s)
 {
-   const __m256 steps = _mm256_set1_ps(static_cast<float>(kFastSteps));
-   const __m256 inverseSteps = _mm256_set1_ps(1.f / static_cast<float>(kFastSteps));
+   const long hAt = ((blocks.axisStart[0] + run.h) * blocks.count + b) * kBlock;
+   const long kAt = ((blocks.axisStart[1] + run.k) * blocks.count + b) * kBlock;
+   const long lAt = ((blocks.axisStart[2] + run.l) * blocks.count + b) * kBlock;
+   const __m256 hCos = _mm256_loadu_ps(blocks.expCos + hAt);
+   const __m256 hSin = _mm256_loadu_ps(blocks.expSin + hAt);
+   const __m256 kCos = _mm256_loadu_ps(blocks.expCos + kAt);
+   const __m256 kSin = _mm256_loadu_ps(blocks.expSin + kAt);
+   const __m256 lCos = _mm256_loadu_ps(blocks.expCos + lAt);
+   const __m256 lSin = _mm256_loadu_ps(blocks.expSin + lAt);
+   const __m256 hkCos = _mm256_fmsub_ps(hCos, kCos, _mm256_mul_ps(hSin, kSin));
+   const __m256 hkSin = _mm256_fmadd_ps(hCos, kSin, _mm256_mul_ps(hSin, kCos));
+   c = _mm256_fmsub_ps(hkCos, lCos, _mm256_mul_ps(hkSin, lSin));
+   s = _mm256_fmadd_ps(hkCos, lSin, _mm256_mul_ps(hkSin, lCos));
+}
+
+// One turn of the phases by the position's tabulated exp(2 pi i Z' / 10000).
+__attribute__((target("avx2,fma"))) inline void Turn(__m256& c, __m256& s, __m256 stepCos,
+                                                     __m256 stepSin)
+{
+   const __m256 nextCos = _mm256_fmsub_ps(c, stepCos, _mm256_mul_ps(s, stepSin));
+   s = _mm256_fmadd_ps(s, stepCos, _mm256_mul_ps(c, stepSin));
+   c = nextCos;
+}
+
+// Fast mode, vectorised over 8 positions at a time, along runs of
+// reflections h k l, h k l+1, ...: the first phase of a run is the product
+// of the tabulated factors of its h, k and l, and each next one is the
+// previous times the tabulated exp(2 pi i Z' / 10000) of the position, a
+// rotation of two multiplications and two fused ones where a lookup would
+// be a gather of 8 scattered entries. The values are those of the tables to
+// a few 1e-7. Blocks go by pairs, so that two turns are under way at a time.
+template <bool withSine>
+__attribute__((target("avx2,fma"))) void AccumulateTabulatedRunsAvx2(const FastRunList& runs,
+                                                                     const PositionBlocks& blocks,
+                                                                     REAL* re, REAL* im)
+{
    const __m256 zero = _mm256_setzero_ps();
-   for (long b = 0; b < refl.nbBlock; ++b)
+   __m256 sumCos[kMaxFastRunLength];
+   __m256 sumSin[kMaxFastRunLength];
+   for (long r = 0; r < runs.count; ++r)
    {
-      const __m256 h = _mm256_loadu_ps(refl.h + b * kBlock);
-      const __m256 k = _mm256_loadu_ps(refl.k + b * kBlock);
-      const __m256 l = _mm256_loadu_ps(refl.l + b * kBlock);
-      __m256 sumCos = zero;
-      __m256 sumSin = zero;
-      for (long n = 0; n < pos.count; ++n)
+      const FastReflectionRun& run = runs.runs[r];
+      for (int t = 0; t < run.length; ++t)
       {
-         const __m256 t =
-             _mm256_fmadd_ps(h, _mm256_set1_ps(pos.x[n]),
-                             _mm256_fmadd_ps(k, _mm256_set1_ps(pos.y[n]),
-                                             _mm256_mul_ps(l, _mm256_set1_ps(pos.z[n]))));
-         const __m256 turns = _mm256_floor_ps(_mm256_mul_ps(t, inverseSteps));
-         __m256 phase = _mm256_fnmadd_ps(turns, steps, t);
-         phase = _mm256_add_ps(phase, _mm256_and_ps(_mm256_cmp_ps(phase, zero, _CMP_LT_OQ), steps));
-         phase =
-             _mm256_sub_ps(phase, _mm256_and_ps(_mm256_cmp_ps(phase, steps, _CMP_GE_OQ), steps));
-         const __m256i index = _mm256_cvttps_epi32(phase);
-         const __m256 weight = _mm256_set1_ps(pos.weight[n]);
-         sumCos = _mm256_fmadd_ps(weight, _mm256_i32gather_ps(gTabulatedCosine, index, 4), sumCos);
-         if (withSine)
-            sumSin = _mm256_fmadd_ps(weight, _mm256_i32gather_ps(gTabulatedSine, index, 4), sumSin);
+         sumCos[t] = zero;
+         if (withSine) sumSin[t] = zero;
       }
-      _mm256_storeu_ps(re + b * kBlock, sumCos);
-      if (withSine) _mm256_storeu_ps(im + b * kBlock, sumSin);
+      long b = 0;
+      for (; b + 1 < blocks.count; b += 2)
+      {
+         __m256 c0, s0, c1, s1;
+         FirstPhasesOfRun(run, blocks, b, c0, s0);
+         FirstPhasesOfRun(run, blocks, b + 1, c1, s1);
+         const __m256 stepCos0 = _mm256_loadu_ps(blocks.stepCos + b * kBlock);
+         const __m256 stepSin0 = _mm256_loadu_ps(blocks.stepSin + b * kBlock);
+         const __m256 weight0 = _mm256_loadu_ps(blocks.weight + b * kBlock);
+         const __m256 stepCos1 = _mm256_loadu_ps(blocks.stepCos + (b + 1) * kBlock);
+         const __m256 stepSin1 = _mm256_loadu_ps(blocks.stepSin + (b + 1) * kBlock);
+         const __m256 weight1 = _mm256_loadu_ps(blocks.weight + (b + 1) * kBlock);
+         for (int t = 0; t < run.length; ++t)
+         {
+            sumCos[t] = _mm256_fmadd_ps(weight0, c0, _mm256_fmadd_ps(weight1, c1, sumCos[t]));
+            if (withSine)
+               sumSin[t] = _mm256_fmadd_ps(weight0, s0, _mm256_fmadd_ps(weight1, s1, sumSin[t]));
+            Turn(c0, s0, stepCos0, stepSin0);
+            Turn(c1, s1, stepCos1, stepSin1);
+         }
+      }
+      if (b < blocks.count)
+      {
+         __m256 c, s;
+         FirstPhasesOfRun(run, blocks, b, c, s);
+         const __m256 stepCos = _mm256_loadu_ps(blocks.stepCos + b * kBlock);
+         const __m256 stepSin = _mm256_loadu_ps(blocks.stepSin + b * kBlock);
+         const __m256 weight = _mm256_loadu_ps(blocks.weight + b * kBlock);
+         for (int t = 0; t < run.length; ++t)
+         {
+            sumCos[t] = _mm256_fmadd_ps(weight, c, sumCos[t]);
+            if (withSine) sumSin[t] = _mm256_fmadd_ps(weight, s, sumSin[t]);
+            Turn(c, s, stepCos, stepSin);
+         }
+      }
+      for (int t = 0; t < run.length; ++t)
+      {
+         const long d = runs.distinct[run.first + t];
+         re[d] = HorizontalSum(sumCos[t]);
+         if (withSine) im[d] = HorizontalSum(sumSin[t]);
+      }
    }
 }
 
@@ -271,6 +373,16 @@ bool ReflectionKey(REAL h, REAL k, REAL l, long long& key)
    key = ((static_cast<long long>(h) + offset) << 42) |
          ((static_cast<long long>(k) + offset) << 21) | (static_cast<long long>(l) + offset);
    return true;
+}
+
+// Calls kernel with std::true_type or std::false_type, for the kernels'
+// withSine template argument.
+template <class Kernel> void WithSineOrNot(bool withSine, Kernel&& kernel)
+{
+   if (withSine)
+      kernel(std::true_type());
+   else
+      kernel(std::false_type());
 }
 
 int ReducedIndex(long index)
@@ -330,6 +442,7 @@ void ScatteringData::PrepareGeomStructFactorReflections(const SpaceGroup& spaceG
       mDistinctL.push_back(l);
    }
    mNbDistinctRefl = static_cast<long>(mDistinctH.size());
+   mDistinctIsEveryRefl = mNbDistinctRefl == nbUsed;
    const size_t padded = static_cast<size_t>(PaddedToBlocks(mNbDistinctRefl));
    mDistinctH.resize(padded, 0);
    mDistinctK.resize(padded, 0);
@@ -337,11 +450,12 @@ void ScatteringData::PrepareGeomStructFactorReflections(const SpaceGroup& spaceG
    mDistinctReal.resize(padded);
    mDistinctImag.resize(padded);
 
-   // Fast phase index: the integer indices as the table wants them.
+   // Fast phase index: the integer indices as the table wants them, and
+   // the runs of consecutive l along which the fast mode turns its phases.
    mDistinctIntH.resize(padded);
    mDistinctIntK.resize(padded);
    mDistinctIntL.resize(padded);
-   double largestIndexSum = 0;
+   mDistinctAreWhole = true;
    for (size_t d = 0; d < padded; ++d)
    {
       const long h = static_cast<long>(mDistinctH[d]);
@@ -350,13 +464,10 @@ void ScatteringData::PrepareGeomStructFactorReflections(const SpaceGroup& spaceG
       mDistinctIntH[d] = ReducedIndex(h);
       mDistinctIntK[d] = ReducedIndex(k);
       mDistinctIntL[d] = ReducedIndex(l);
-      const bool isWhole = mDistinctH[d] == h && mDistinctK[d] == k && mDistinctL[d] == l;
-      const double indexSum =
-          isWhole ? std::fabs(double(h)) + std::fabs(double(k)) + std::fabs(double(l))
-                  : kFloatExactIntegerLimit;
-      if (indexSum > largestIndexSum) largestIndexSum = indexSum;
+      mDistinctAreWhole =
+          mDistinctAreWhole && mDistinctH[d] == h && mDistinctK[d] == k && mDistinctL[d] == l;
    }
-   mFastIndexFitsInFloat = largestIndexSum * (kFastSteps - 1) < kFloatExactIntegerLimit;
+   BuildFastRuns();
 
    // One complex factor per reflection: the lattice translations (their sum
    // of cosines), the doubling of a centric group and the phase of an
@@ -384,6 +495,54 @@ void ScatteringData::PrepareGeomStructFactorReflections(const SpaceGroup& spaceG
    mpGeomReflectionsSpaceGroup = &spaceGroup;
    mGeomNbReflUsed = nbUsed;
    mClockGeomReflections.Click();
+}
+
+void ScatteringData::BuildFastRuns() const
+{
+   mFastRuns.clear();
+   mFastRunDistinct.clear();
+   if (!mDistinctAreWhole || mNbDistinctRefl == 0) return;
+   const REAL* axes[3] = {mDistinctH.data(), mDistinctK.data(), mDistinctL.data()};
+   long nbIndexValue = 0;
+   for (int a = 0; a < 3; ++a)
+   {
+      const auto range = std::minmax_element(axes[a], axes[a] + mNbDistinctRefl);
+      mFastIndexMin[a] = static_cast<long>(*range.first);
+      mFastIndexRange[a] = static_cast<long>(*range.second) - mFastIndexMin[a] + 1;
+      nbIndexValue += mFastIndexRange[a];
+   }
+   if (nbIndexValue > kMaxFastIndexValues) return;
+   mFastRunDistinct.resize(static_cast<size_t>(mNbDistinctRefl));
+   for (long d = 0; d < mNbDistinctRefl; ++d)
+      mFastRunDistinct[d] = d;
+   const REAL* h = mDistinctH.data();
+   const REAL* k = mDistinctK.data();
+   const REAL* l = mDistinctL.data();
+   std::sort(mFastRunDistinct.begin(), mFastRunDistinct.end(),
+             [&](long a, long b)
+             {
+                if (h[a] != h[b]) return h[a] < h[b];
+                if (k[a] != k[b]) return k[a] < k[b];
+                return l[a] < l[b];
+             });
+   for (long i = 0; i < mNbDistinctRefl; ++i)
+   {
+      const long d = mFastRunDistinct[i];
+      if (!mFastRuns.empty())
+      {
+         FastReflectionRun& run = mFastRuns.back();
+         const long previous = mFastRunDistinct[i - 1];
+         if (h[d] == h[previous] && k[d] == k[previous] && l[d] == l[previous] + 1 &&
+             run.length < kMaxFastRunLength)
+         {
+            ++run.length;
+            continue;
+         }
+      }
+      mFastRuns.push_back({static_cast<int>(h[d] - mFastIndexMin[0]),
+                           static_cast<int>(k[d] - mFastIndexMin[1]),
+                           static_cast<int>(l[d] - mFastIndexMin[2]), 1, i});
+   }
 }
 
 // ---------------------------------------------------------------------------
@@ -456,6 +615,106 @@ void ScatteringData::CollectSymmetricPositions(const ScatteringComponentList& co
    mPowerPositionBegin[0] = 0;
 }
 
+namespace
+{
+// The positions of a stream (in 1/10000 of the cell) in blocks of 8, the
+// last padded with weight 0, each with its tabulated exp(2 pi i Z' / 10000)
+// and exp(2 pi i v X' / 10000) for every index value v of the three axes.
+struct BlockStorage
+{
+   std::vector<int>& x;
+   std::vector<int>& y;
+   std::vector<int>& z;
+   std::vector<REAL>& weight;
+   std::vector<REAL>& stepCos;
+   std::vector<REAL>& stepSin;
+   std::vector<REAL>& expCos;
+   std::vector<REAL>& expSin;
+};
+
+PositionBlocks FillPositionBlocks(const PositionStream& pos, const long indexMin[3],
+                                  const long indexRange[3], BlockStorage storage)
+{
+   const long nbBlock = (pos.count + kBlock - 1) / kBlock;
+   const size_t size = static_cast<size_t>(nbBlock * kBlock);
+   storage.x.resize(size);
+   storage.y.resize(size);
+   storage.z.resize(size);
+   storage.weight.resize(size);
+   storage.stepCos.resize(size);
+   storage.stepSin.resize(size);
+   for (size_t i = 0; i < size; ++i)
+   {
+      const bool isPosition = static_cast<long>(i) < pos.count;
+      storage.x[i] = isPosition ? static_cast<int>(pos.x[i]) : 0;
+      storage.y[i] = isPosition ? static_cast<int>(pos.y[i]) : 0;
+      storage.z[i] = isPosition ? static_cast<int>(pos.z[i]) : 0;
+      storage.weight[i] = isPosition ? pos.weight[i] : 0;
+      storage.stepCos[i] = gTabulatedCosine[storage.z[i]];
+      storage.stepSin[i] = gTabulatedSine[storage.z[i]];
+   }
+   PositionBlocks blocks{storage.weight.data(),
+                         storage.stepCos.data(),
+                         storage.stepSin.data(),
+                         nullptr,
+                         nullptr,
+                         {0, indexRange[0], indexRange[0] + indexRange[1]},
+                         nbBlock};
+   const size_t nbValue = static_cast<size_t>(indexRange[0] + indexRange[1] + indexRange[2]);
+   storage.expCos.resize(nbValue * size);
+   storage.expSin.resize(nbValue * size);
+   const std::vector<int>* coordinates[3] = {&storage.x, &storage.y, &storage.z};
+   for (int a = 0; a < 3; ++a)
+   {
+      const int* p = coordinates[a]->data();
+      const size_t first = static_cast<size_t>(blocks.axisStart[a] * nbBlock) * kBlock;
+      for (size_t i = 0; i < size; ++i)
+      {
+         // The index of v X' for v = min, then one X' more per value (both
+         // factors below 10000: the product stays within 32 bits).
+         int phase = (ReducedIndex(indexMin[a]) * p[i]) % static_cast<int>(kFastSteps);
+         for (long v = 0; v < indexRange[a]; ++v)
+         {
+            storage.expCos[first + v * size + i] = gTabulatedCosine[phase];
+            storage.expSin[first + v * size + i] = gTabulatedSine[phase];
+            phase += p[i];
+            if (phase >= kFastSteps) phase -= static_cast<int>(kFastSteps);
+         }
+      }
+   }
+   blocks.expCos = storage.expCos.data();
+   blocks.expSin = storage.expSin.data();
+   return blocks;
+}
+
+// Every reflection in use from its distinct one: out = sum x factor, the
+// imaginary part conjugated for a Friedel mate.
+void ExpandDistinct(const REAL* __restrict real, const REAL* __restrict imag,
+                    const REAL* __restrict factorReal, const REAL* __restrict factorImag,
+                    const long* __restrict distinct, const REAL* __restrict imagSign, long nbUsed,
+                    REAL* __restrict outReal, REAL* __restrict outImag)
+{
+   for (long j = 0; j < nbUsed; ++j)
+   {
+      const long d = distinct[j];
+      outReal[j] = real[d] * factorReal[d];
+      outImag[j] = imagSign[j] * imag[d] * factorImag[d];
+   }
+}
+
+// The same when every reflection in use is its own distinct one.
+void ExpandDistinctInOrder(const REAL* __restrict real, const REAL* __restrict imag,
+                           const REAL* __restrict factorReal, const REAL* __restrict factorImag,
+                           long nbUsed, REAL* __restrict outReal, REAL* __restrict outImag)
+{
+   for (long j = 0; j < nbUsed; ++j)
+   {
+      outReal[j] = real[j] * factorReal[j];
+      outImag[j] = imag[j] * factorImag[j];
+   }
+}
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The geometric structure factor
 // ---------------------------------------------------------------------------
@@ -489,42 +748,41 @@ void ScatteringData::GeomStructFactor(const ScatteringComponentList& components,
       const PositionStream pos{mSymmetricX.data() + begin, mSymmetricY.data() + begin,
                                mSymmetricZ.data() + begin, mSymmetricWeight.data() + begin,
                                mPowerPositionBegin[p + 1] - begin};
+      // An acentric sum needs the sines too.
+      const bool withSine = !isCentric;
       if (useFastLessPreciseFunc)
       {
 #ifdef QUILMORE_HAS_X86_DISPATCH
-         if (useAvx2 && mFastIndexFitsInFloat)
+         if (useAvx2 && !mFastRuns.empty())
          {
-            if (isCentric)
-               AccumulateTabulatedAvx2<false>(refl, pos, re, im);
-            else
-               AccumulateTabulatedAvx2<true>(refl, pos, re, im);
+            const PositionBlocks blocks =
+                FillPositionBlocks(pos, mFastIndexMin, mFastIndexRange,
+                                   {mBlockX, mBlockY, mBlockZ, mBlockWeight, mBlockStepCos,
+                                    mBlockStepSin, mBlockExpCos, mBlockExpSin});
+            const FastRunList runs{mFastRuns.data(), static_cast<long>(mFastRuns.size()),
+                                   mFastRunDistinct.data()};
+            WithSineOrNot(
+                withSine, [&](auto sine)
+                { AccumulateTabulatedRunsAvx2<decltype(sine)::value>(runs, blocks, re, im); });
          }
          else
 #endif
-             if (isCentric)
-            AccumulateTabulatedInteger<false>(mDistinctIntH.data(), mDistinctIntK.data(),
-                                              mDistinctIntL.data(), mNbDistinctRefl, pos, re, im);
-         else
-            AccumulateTabulatedInteger<true>(mDistinctIntH.data(), mDistinctIntK.data(),
-                                             mDistinctIntL.data(), mNbDistinctRefl, pos, re, im);
+            WithSineOrNot(withSine,
+                          [&](auto sine)
+                          {
+                             AccumulateTabulatedInteger<decltype(sine)::value>(
+                                 mDistinctIntH.data(), mDistinctIntK.data(), mDistinctIntL.data(),
+                                 mNbDistinctRefl, pos, re, im);
+                          });
       }
-      else
-      {
 #ifdef QUILMORE_HAS_X86_DISPATCH
-         if (useAvx2)
-         {
-            if (isCentric)
-               AccumulateExactAvx2<false>(refl, pos, re, im);
-            else
-               AccumulateExactAvx2<true>(refl, pos, re, im);
-         }
-         else
+      else if (useAvx2)
+         WithSineOrNot(withSine, [&](auto sine)
+                       { AccumulateExactAvx2<decltype(sine)::value>(refl, pos, re, im); });
 #endif
-             if (isCentric)
-            AccumulateExactBaseline<false>(refl, pos, re, im);
-         else
-            AccumulateExactBaseline<true>(refl, pos, re, im);
-      }
+      else
+         WithSineOrNot(withSine, [&](auto sine)
+                       { AccumulateExactBaseline<decltype(sine)::value>(refl, pos, re, im); });
 
       // The factor of each distinct reflection, then every reflection in
       // use from its distinct one.
@@ -534,22 +792,16 @@ void ScatteringData::GeomStructFactor(const ScatteringComponentList& components,
       imag[p].resize(mNbRefl);
       REAL* outReal = real[p].rawData();
       REAL* outImag = imag[p].rawData();
-      const long* distinct = mDistinctOfRefl.data();
-      const REAL* imagSign = mImagSignOfRefl.data();
-      for (long j = 0; j < mNbReflUsed; ++j)
-      {
-         const long d = distinct[j];
-         if (isCentric)
-         {
-            outReal[j] = re[d] * factorReal[d];
-            outImag[j] = imagSign[j] * re[d] * factorImag[d];
-         }
-         else
-         {
-            outReal[j] = re[d] * factorReal[d];
-            outImag[j] = imagSign[j] * im[d] * factorReal[d];
-         }
-      }
+      // A centric sum is real; its factor carries the phase of an
+      // inversion centre off the origin.
+      const REAL* imagSource = isCentric ? re : im;
+      const REAL* imagFactor = isCentric ? factorImag : factorReal;
+      if (mDistinctIsEveryRefl)
+         ExpandDistinctInOrder(re, imagSource, factorReal, imagFactor, mNbReflUsed, outReal,
+                               outImag);
+      else
+         ExpandDistinct(re, imagSource, factorReal, imagFactor, mDistinctOfRefl.data(),
+                        mImagSignOfRefl.data(), mNbReflUsed, outReal, outImag);
       for (long j = mNbReflUsed; j < mNbRefl; ++j)
       {
          outReal[j] = 0;

@@ -54,16 +54,17 @@ void ScatteringData::SumStructFactor() const
    mFhklCalcImag.resize(mNbRefl);
    mFhklCalcReal = 0;
    mFhklCalcImag = 0;
-   REAL* re = mFhklCalcReal.rawData();
-   REAL* im = mFhklCalcImag.rawData();
+   // The arrays are distinct: restrict lets the loops run on vectors.
+   REAL* __restrict re = mFhklCalcReal.rawData();
+   REAL* __restrict im = mFhklCalcImag.rawData();
    const long nbUsed = mNbReflUsed;
    for (long p = 0; p < mNbScatteringPower; ++p)
    {
       DebugMessage(2, "ScatteringData::CalcStructFactor():Fhkl Recalc, comp#" << p);
-      const REAL* geomReal = mpRealGeomSF[p].rawData();
-      const REAL* geomImag = mpImagGeomSF[p].rawData();
-      const REAL* temperature = mpTemperatureFactor[p].rawData();
-      const REAL* scattering = mpScatteringFactor[p].rawData();
+      const REAL* __restrict geomReal = mpRealGeomSF[p].rawData();
+      const REAL* __restrict geomImag = mpImagGeomSF[p].rawData();
+      const REAL* __restrict temperature = mpTemperatureFactor[p].rawData();
+      const REAL* __restrict scattering = mpScatteringFactor[p].rawData();
       if (mIgnoreImagScattFact)
       {
          for (long j = 0; j < nbUsed; ++j)

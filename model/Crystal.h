@@ -96,6 +96,16 @@ public:
 
    QuilPeer* WXCreate(wxWindow* parent) override;
 
+   // ---- The "Crystal" element of the object file (persistence/CrystalXML.cpp) ----
+   // The name, space group, cell, occupancy-correction option, powers,
+   // scatterers and anti-bump distances; powers come before the scatterers
+   // and distances that name them.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   // Deletes the crystal's scatterers and powers, then reads the element's
+   // own. A space-group symbol that names no group, a power named before it
+   // is read and an option the crystal lacks raise QuilmoreException.
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
+
    // ---- Unit cell ----
    // Lattice parameter i (0 a, 1 b, 2 c in A; 3 alpha, 4 beta, 5 gamma in
    // radians) with the ties of the crystal system applied.

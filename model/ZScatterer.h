@@ -104,6 +104,14 @@ public:
    std::string GetComponentName(long i) const override;
    void Print() const override;
 
+   // ---- The "ZScatterer" element (persistence/ZScattererXML.cpp) ----
+   // Position, occupancy, orientation, the rows and the pivot row. A
+   // polyhedron writes the same element and reads back as a plain molecule.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   // Appends the element's rows after those the molecule has; a power, row
+   // or pivot named before it exists raises QuilmoreException.
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
+
    // ---- Optimisation ----
    // The ordinary move, or now and then (molecules of 10 rows or more) a
    // conformation jump: one torsion turned, then a short minimisation that
@@ -150,6 +158,9 @@ private:
    void AddMoleculeParameters();
    // The four parameters of row i; bond-length limits in Angstrom.
    void AddRowParameters(long i, REAL minBondLength, REAL maxBondLength);
+   // Names row i's length, angle and dihedral parameters after the
+   // references it has now.
+   void RenameRowParameters(long i);
    // The dummy count, component index and components from the rows' powers.
    void RebuildComponentIndex();
    void CopyParameterAttributes(const ZScatterer& old);

@@ -42,6 +42,21 @@ std::vector<std::string> Lines(const std::string& path)
    return lines;
 }
 
+// The lines of a file after the first one that holds the marker.
+std::vector<std::string> LinesAfter(const std::string& path, const std::string& marker)
+{
+   std::vector<std::string> after;
+   bool isAfter = false;
+   for (const std::string& line : Lines(path))
+   {
+      if (isAfter)
+         after.push_back(line);
+      else
+         isAfter = line.find(marker) != std::string::npos;
+   }
+   return after;
+}
+
 struct Row
 {
    int h, k, l;
@@ -111,15 +126,8 @@ TEST(RealData, NaClMatchesShelxlsCalculatedIntensitiesAndAgreementFactors)
    // The .fcf table: h k l Fc^2 Fo^2 sigma o.
    std::map<HKL, double> shelxlFcSquared;
    std::vector<Row> observed;
-   bool inTable = false;
-   for (const std::string& line : Lines(DataFile("NaCl.fcf")))
+   for (const std::string& line : LinesAfter(DataFile("NaCl.fcf"), "_refln_observed_status"))
    {
-      if (line.find("_refln_observed_status") != std::string::npos)
-      {
-         inTable = true;
-         continue;
-      }
-      if (!inTable) continue;
       std::istringstream is(line);
       is.imbue(std::locale::classic());
       int h, k, l;
@@ -204,15 +212,8 @@ double CifNumber(const std::string& text)
 std::vector<CifAtom> ReadSucroseAtoms()
 {
    std::vector<CifAtom> atoms;
-   bool inLoop = false;
-   for (const std::string& line : Lines(DataFile("sucrose.cif")))
+   for (const std::string& line : LinesAfter(DataFile("sucrose.cif"), "_atom_site_disorder_group"))
    {
-      if (line.find("_atom_site_disorder_group") != std::string::npos)
-      {
-         inLoop = true;
-         continue;
-      }
-      if (!inLoop) continue;
       std::istringstream is(line);
       is.imbue(std::locale::classic());
       std::string label, element, x, y, z, u;

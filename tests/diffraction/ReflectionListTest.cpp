@@ -227,6 +227,20 @@ TEST(ReflectionList, FullListChecksWavelengthFirstThenCrystal)
    EXPECT_THROW(noCrystal.GenHKLFullSpace(0.5f, false), QuilmoreException);
    EXPECT_NE(console.text().find("no crystal assigned yet"), std::string::npos);
    EXPECT_EQ(noCrystal.GetNbRefl(), 0);
+   EXPECT_THROW(noCrystal.GetCrystal(), QuilmoreException);
+}
+
+TEST(ReflectionList, AFullListTooLargeToHoldIsRefused)
+{
+   const ScopedTempWorkingDir workingDir;
+   CaptureStdout console;
+   // 100 A edges at 0.05 A up to a quarter turn: |h| up to 4001, 5e11
+   // triples.
+   DataScene scene = MakeScene({"P1", {100, 100, 100, 90, 90, 90}}, 0.05);
+   SetReflections(*scene.data, {{1, 0, 0}, {0, 1, 0}});
+   EXPECT_THROW(scene.data->GenHKLFullSpace(static_cast<REAL>(kPi / 2), false), QuilmoreException);
+   EXPECT_NE(console.text().find("are too many for a reflection list"), std::string::npos);
+   EXPECT_EQ(scene.data->GetNbRefl(), 2);
 }
 
 TEST(ReflectionList, FullListOfACubicCellListsItsBoxThenSortsAndMerges)

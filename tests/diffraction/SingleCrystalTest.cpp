@@ -504,8 +504,13 @@ TEST(SingleCrystal, SortingKeepsOneObservedValuePerReflection)
    EXPECT_EQ(data.GetIobs().elementCount(), n);
    EXPECT_EQ(data.GetSigma().elementCount(), n);
    EXPECT_EQ(data.GetWeight().elementCount(), n);
+   // A new list: no observed value belongs to it yet.
    for (long i = 0; i < n; ++i)
-      EXPECT_TRUE(std::isfinite(data.GetIobs()(i)));
+   {
+      EXPECT_EQ(data.GetIobs()(i), 0) << i;
+      EXPECT_EQ(data.GetSigma()(i), 0) << i;
+      EXPECT_EQ(data.GetWeight()(i), 0) << i;
+   }
    QuilVector<REAL> simulated(n);
    simulated = 100;
    data.SetIobs(simulated);

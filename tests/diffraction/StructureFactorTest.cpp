@@ -477,26 +477,42 @@ TEST(StructureFactorDeathTest, TablesAreBuiltOncePerProcessWithOneConsoleLine)
              ScatteringPowerAtom* power = AddPower(*scenes.back().crystal, "O", "O", 1.0);
              AddAtom(*scenes.back().crystal, power, 0.1 * i, 0.2, 0.3, "O1");
              SetReflections(*scenes.back().data, kSomeReflections);
+             // Everything but the fast geometric factors is computed already.
+             scenes.back().data->GetFhklCalcSq();
              scenes.back().data->BeginOptimization(true);
           }
+          // All four start together, so that the first fast computations meet.
+          std::atomic<int> nbReady{0};
           std::vector<std::thread> threads;
           for (DataScene& scene : scenes)
-             threads.emplace_back([&scene] { scene.data->GetFhklCalcSq(); });
+             threads.emplace_back(
+                 [&scene, &nbReady]
+                 {
+                    ++nbReady;
+                    while (nbReady.load() < 4)
+                    {
+                    }
+                    scene.data->GetFhklCalcSq();
+                 });
           for (std::thread& thread : threads)
              thread.join();
-          int nbLines = 0;
-          for (const std::string& line : console.linesWithoutTracker())
-             if (line == "Init tabulated sin and cosine functions.") ++nbLines;
+          auto nbInitLines = [&console]
+          {
+             int n = 0;
+             for (const std::string& line : console.linesWithoutTracker())
+                if (line == "Init tabulated sin and cosine functions.") ++n;
+             return n;
+          };
+          const int nbAfterThreads = nbInitLines();
           bool tablesAreRight = true;
           for (long i = 0; i < kNbTabulatedTrig; i += 97)
              tablesAreRight =
                  tablesAreRight &&
                  std::fabs(gTabulatedCosine[i] - std::cos(2 * kPi * i / 10000.)) < 1e-6 &&
                  std::fabs(gTabulatedSine[i] - std::sin(2 * kPi * i / 10000.)) < 1e-6;
+          // Built already: neither a second build nor a second line.
           InitLibQuilTabulCosine();
-          for (const std::string& line : console.linesWithoutTracker())
-             if (line == "Init tabulated sin and cosine functions.") --nbLines;
-          std::exit(nbLines == 0 && tablesAreRight ? 0 : 1);
+          std::exit(nbAfterThreads == 1 && nbInitLines() == 1 && tablesAreRight ? 0 : 1);
        },
        ::testing::ExitedWithCode(0), "");
 }
@@ -628,6 +644,31 @@ TEST(StructureFactor, EveryChangeGivesTheFactorsOfAFreshDataSet)
       change.apply();
       ExpectSameAsFresh(s, change.name);
    }
+}
+
+TEST(StructureFactor, AnotherCrystalGivesItsOwnFactors)
+{
+   CaptureStdout quiet;
+   // An older crystal of another cell: every cache of the first crystal is
+   // newer than its clocks.
+   std::unique_ptr<Crystal> other = NewCrystal({"P 1 21/c 1", {6.1, 7.2, 8.3, 90, 97, 90}});
+   AddAtom(*other, AddPower(*other, "S", "S", 0.9), 0.31, 0.12, 0.44, "S1");
+   ChangeScene s = MakeChangeScene();
+   DiffractionDataSingleCrystal& data = *s.scene.data;
+   StructureFactors(data);
+   data.SetCrystal(*other);
+   EXPECT_EQ(&data.GetCrystal(), other.get());
+   EXPECT_EQ(data.GetSubObjRegistry().Find(*s.scene.crystal), -1);
+   EXPECT_NE(data.GetSubObjRegistry().Find(*other), -1);
+   const std::vector<std::complex<double>> f = StructureFactors(data);
+   DiffractionDataSingleCrystal fresh(*other);
+   fresh.SetWavelength(data.GetRadiation().GetWavelength()(0));
+   fresh.SetHKL(data.GetH(), data.GetK(), data.GetL());
+   const std::vector<std::complex<double>> expected = StructureFactors(fresh);
+   for (size_t i = 0; i < f.size(); ++i)
+      ASSERT_LE(std::abs(f[i] - expected[i]), 1e-6 * MaxModulus(expected)) << i;
+   EXPECT_EQ(data.GetSinThetaOverLambda()(0), fresh.GetSinThetaOverLambda()(0));
+   data.SetCrystal(*s.scene.crystal);
 }
 
 TEST(StructureFactor, NothingChangedRecomputesNothing)

@@ -178,14 +178,19 @@ TEST(GlobalScatteringPower, DebugLevelComesBackAlsoAfterAThrow)
    MoleculeScene scene;
    scene.molecule->SetUseGlobalScatteringPower(true);
    const int savedLevel = gDebugLevel;
+   const int savedGlobalLevel = gDebugLevelGlobal;
+   // The user's level, and another one in force: the evaluation silences
+   // with 10 and comes back to the user's.
+   gDebugLevelGlobal = 7;
    gDebugLevel = 11;
    scene.Power().GetScatteringFactor(*scene.data);
-   EXPECT_EQ(gDebugLevel, gDebugLevelGlobal);
+   EXPECT_EQ(gDebugLevel, 7);
    // A wavelength of 0 fails inside the orientation loop.
    gDebugLevel = 11;
    scene.data->SetWavelength(0);
    EXPECT_THROW(scene.Power().GetScatteringFactor(*scene.data), int);
-   EXPECT_EQ(gDebugLevel, gDebugLevelGlobal);
+   EXPECT_EQ(gDebugLevel, 7);
+   gDebugLevelGlobal = savedGlobalLevel;
    gDebugLevel = savedLevel;
 }
 
