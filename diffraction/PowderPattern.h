@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "diffraction/PowderPatternComponent.h"
 #include "diffraction/Radiation.h"
@@ -138,7 +139,8 @@ public:
    // factors and the calculated pattern. Observed data whose count does
    // not match the grid make them throw QuilmoreException naming the
    // counts. A factor whose denominator is zero is 0 when its numerator
-   // is 0 too, else 1.
+   // is 0 too, else 1. The sums of the factors and fits run in double
+   // precision, four points at a time.
    REAL GetR() const;
    REAL GetRw() const;
    REAL GetIntegratedR() const;
@@ -290,7 +292,9 @@ private:
    QuilMatrix<REAL> mFitScaleFactorM;
    QuilMatrix<REAL> mFitScaleFactorB;
    QuilMatrix<REAL> mFitScaleFactorX;
-   QuilVector<REAL> mFitIntervalSums; // one per scalable component
+   // The integrated fits' sums: per scalable component, then the normal
+   // matrix and the right-hand side, in double.
+   std::vector<double> mFitIntegratedSums;
    // Integration intervals: first and last point, observed sum, weight.
    mutable QuilVector<long> mIntegratedPatternMin;
    mutable QuilVector<long> mIntegratedPatternMax;

@@ -22,11 +22,65 @@ REAL RatioFactor(REAL numerator, REAL denominator)
    return numerator == 0 ? 0.f : 1.f;
 }
 
-// A term of a sum, formed in double and rounded once before it is added to
-// a REAL accumulator.
-inline REAL Term(double value)
+// Adds, for the points i from first to end - 1, the K terms that
+// addTerms(i, sums) adds into sums[0] to sums[K - 1]: four points at a time
+// into four independent sets of accumulators, so that the additions of
+// neighbouring points do not wait for each other.
+template <int K, class AddTerms>
+inline void AddTermsOfPoints(long first, long end, double (&total)[K], AddTerms addTerms)
 {
-   return static_cast<REAL>(value);
+   double lanes[K][4] = {};
+   long i = first;
+   for (; i + 4 <= end; i += 4)
+      for (int lane = 0; lane < 4; ++lane)
+         addTerms(i + lane, lane, lanes);
+   for (; i < end; ++i)
+      addTerms(i, 0, lanes);
+   for (int k = 0; k < K; ++k)
+      total[k] += (lanes[k][0] + lanes[k][1]) + (lanes[k][2] + lanes[k][3]);
+}
+
+// Sums of w (calc - obs)^2 and w obs^2.
+template <bool Weighted>
+void AddResidualTerms(long first, long end, const REAL* calc, const REAL* obs, const REAL* weight,
+                      double (&sums)[2])
+{
+   AddTermsOfPoints(first, end, sums,
+                    [&](long i, int lane, double(&sum)[2][4])
+                    {
+                       const double w = Weighted ? weight[i] : 1.0;
+                       const double difference = static_cast<double>(calc[i]) - obs[i];
+                       sum[0][lane] += w * difference * difference;
+                       sum[1][lane] += w * static_cast<double>(obs[i]) * obs[i];
+                    });
+}
+
+// Sums of w c^2 and w (obs - bg) c: a diagonal element of the normal
+// matrix and its right-hand side.
+template <bool Weighted, bool HasBackground>
+void AddDiagonalTerms(long first, long end, const REAL* c, const REAL* obs, const REAL* background,
+                      const REAL* weight, double (&sums)[2])
+{
+   AddTermsOfPoints(first, end, sums,
+                    [&](long i, int lane, double(&sum)[2][4])
+                    {
+                       const double w = Weighted ? weight[i] : 1.0;
+                       const double net = HasBackground
+                                              ? static_cast<double>(obs[i]) - background[i]
+                                              : static_cast<double>(obs[i]);
+                       sum[0][lane] += w * c[i] * c[i];
+                       sum[1][lane] += w * net * c[i];
+                    });
+}
+
+// Sum of w c1 c2: an element off the diagonal.
+template <bool Weighted>
+void AddCrossTerms(long first, long end, const REAL* c1, const REAL* c2, const REAL* weight,
+                   double (&sums)[1])
+{
+   AddTermsOfPoints(first, end, sums,
+                    [&](long i, int lane, double(&sum)[1][4])
+                    { sum[0][lane] += (Weighted ? weight[i] : 1.0) * c1[i] * c2[i]; });
 }
 
 struct CostFunctionTexts
@@ -105,20 +159,17 @@ REAL PowderPattern::PointFactor(bool weighted) const
    const REAL* calc = mPowderPatternCalc.rawData();
    const REAL* obs = mPowderPatternObs.rawData();
    const REAL* weight = mPowderPatternWeight.rawData();
-   REAL numerator = 0;
-   REAL denominator = 0;
+   // Numerator and denominator.
+   double sums[2] = {0, 0};
    ForEachIncludedRun(
        [&](long first, long end)
        {
-          for (long i = first; i < end; ++i)
-          {
-             const double w = weighted ? weight[i] : 1.0;
-             const double difference = static_cast<double>(calc[i]) - obs[i];
-             numerator += Term(w * difference * difference);
-             denominator += Term(w * static_cast<double>(obs[i]) * obs[i]);
-          }
+          if (weighted)
+             AddResidualTerms<true>(first, end, calc, obs, weight, sums);
+          else
+             AddResidualTerms<false>(first, end, calc, obs, weight, sums);
        });
-   return RatioFactor(numerator, denominator);
+   return RatioFactor(static_cast<REAL>(sums[0]), static_cast<REAL>(sums[1]));
 }
 
 REAL PowderPattern::IntegratedFactor(bool weighted) const
@@ -128,19 +179,19 @@ REAL PowderPattern::IntegratedFactor(bool weighted) const
    const long* intervalMax = mIntegratedPatternMax.rawData();
    const REAL* intervalObs = mIntegratedObs.rawData();
    const REAL* intervalWeight = mIntegratedWeight.rawData();
-   REAL numerator = 0;
-   REAL denominator = 0;
+   double numerator = 0;
+   double denominator = 0;
    for (long k = 0; k < mIntegratedPatternMin.elementCount(); ++k)
    {
-      REAL intervalCalc = 0;
+      double intervalCalc = 0;
       for (long i = intervalMin[k]; i <= intervalMax[k]; ++i)
          intervalCalc += calc[i];
       const double w = weighted ? intervalWeight[k] : 1.0;
-      const double difference = static_cast<double>(intervalCalc) - intervalObs[k];
-      numerator += Term(w * difference * difference);
-      denominator += Term(w * static_cast<double>(intervalObs[k]) * intervalObs[k]);
+      const double difference = intervalCalc - intervalObs[k];
+      numerator += w * difference * difference;
+      denominator += w * static_cast<double>(intervalObs[k]) * intervalObs[k];
    }
-   return RatioFactor(numerator, denominator);
+   return RatioFactor(static_cast<REAL>(numerator), static_cast<REAL>(denominator));
 }
 
 REAL PowderPattern::Factor(const char* operation, bool integrated, bool weighted) const
@@ -245,44 +296,49 @@ void PowderPattern::FillNormalEquationsPointByPoint(bool weighted)
    {
       const REAL* cj =
           GetPowderPatternComponent(mScalableComponentIndex(j)).GetPowderPatternCalc().rawData();
-      for (long l = j; l < nbScalable; ++l)
-      {
-         const REAL* cl =
-             GetPowderPatternComponent(mScalableComponentIndex(l)).GetPowderPatternCalc().rawData();
-         REAL sum = 0;
-         ForEachIncludedRun(
-             [&](long first, long end)
-             {
-                for (long i = first; i < end; ++i)
-                   sum += Term((weighted ? weight[i] : 1.0) * cj[i] * cl[i]);
-             });
-         mFitScaleFactorM(j, l) = sum;
-         mFitScaleFactorM(l, j) = sum;
-      }
-      REAL sum = 0;
+      // M_jj and B_j in one pass over the points.
+      double diagonal[2] = {0, 0};
       ForEachIncludedRun(
           [&](long first, long end)
           {
-             for (long i = first; i < end; ++i)
-             {
-                const double net = hasBackground ? static_cast<double>(obs[i]) - background[i]
-                                                 : static_cast<double>(obs[i]);
-                sum += Term((weighted ? weight[i] : 1.0) * net * cj[i]);
-             }
+             if (weighted && hasBackground)
+                AddDiagonalTerms<true, true>(first, end, cj, obs, background, weight, diagonal);
+             else if (weighted)
+                AddDiagonalTerms<true, false>(first, end, cj, obs, background, weight, diagonal);
+             else if (hasBackground)
+                AddDiagonalTerms<false, true>(first, end, cj, obs, background, weight, diagonal);
+             else
+                AddDiagonalTerms<false, false>(first, end, cj, obs, background, weight, diagonal);
           });
-      mFitScaleFactorB(j, 0) = sum;
+      mFitScaleFactorM(j, j) = static_cast<REAL>(diagonal[0]);
+      mFitScaleFactorB(j, 0) = static_cast<REAL>(diagonal[1]);
+      for (long l = j + 1; l < nbScalable; ++l)
+      {
+         const REAL* cl =
+             GetPowderPatternComponent(mScalableComponentIndex(l)).GetPowderPatternCalc().rawData();
+         double cross[1] = {0};
+         ForEachIncludedRun(
+             [&](long first, long end)
+             {
+                if (weighted)
+                   AddCrossTerms<true>(first, end, cj, cl, weight, cross);
+                else
+                   AddCrossTerms<false>(first, end, cj, cl, weight, cross);
+             });
+         mFitScaleFactorM(j, l) = static_cast<REAL>(cross[0]);
+         mFitScaleFactorM(l, j) = static_cast<REAL>(cross[0]);
+      }
    }
 }
 
 void PowderPattern::FillNormalEquationsIntegrated(bool weighted)
 {
    const long nbScalable = mScalableComponentIndex.elementCount();
-   mFitIntervalSums.resize(nbScalable);
-   REAL* intervalSums = mFitIntervalSums.rawData();
-   mFitScaleFactorM = 0;
-   mFitScaleFactorB = 0;
-   REAL* m = mFitScaleFactorM.rawData();
-   REAL* b = mFitScaleFactorB.rawData();
+   // The sums of each interval, then M (upper triangle) and B, in double.
+   mFitIntegratedSums.assign(static_cast<std::size_t>(nbScalable * (nbScalable + 2)), 0.0);
+   double* intervalSums = mFitIntegratedSums.data();
+   double* m = intervalSums + nbScalable;
+   double* b = m + nbScalable * nbScalable;
    const bool hasBackground = mPowderPatternBackgroundCalc.elementCount() > 1;
    const REAL* background = mPowderPatternBackgroundCalc.rawData();
    for (long k = 0; k < mIntegratedPatternMin.elementCount(); ++k)
@@ -293,28 +349,33 @@ void PowderPattern::FillNormalEquationsIntegrated(bool weighted)
       {
          const REAL* cj =
              GetPowderPatternComponent(mScalableComponentIndex(j)).GetPowderPatternCalc().rawData();
-         REAL sum = 0;
+         double sum = 0;
          for (long i = first; i <= last; ++i)
             sum += cj[i];
          intervalSums[j] = sum;
       }
-      REAL backgroundSum = 0;
+      double backgroundSum = 0;
       if (hasBackground)
          for (long i = first; i <= last; ++i)
             backgroundSum += background[i];
       const double w = weighted ? mIntegratedWeight(k) : 1.0;
-      const double net = static_cast<double>(mIntegratedObs(k)) - backgroundSum;
+      const double net = mIntegratedObs(k) - backgroundSum;
       for (long j = 0; j < nbScalable; ++j)
       {
          for (long l = j; l < nbScalable; ++l)
-            m[j * nbScalable + l] +=
-                Term(w * static_cast<double>(intervalSums[j]) * intervalSums[l]);
-         b[j] += Term(w * net * intervalSums[j]);
+            m[j * nbScalable + l] += w * intervalSums[j] * intervalSums[l];
+         b[j] += w * net * intervalSums[j];
       }
    }
    for (long j = 0; j < nbScalable; ++j)
-      for (long l = 0; l < j; ++l)
-         m[j * nbScalable + l] = m[l * nbScalable + j];
+   {
+      for (long l = j; l < nbScalable; ++l)
+      {
+         mFitScaleFactorM(j, l) = static_cast<REAL>(m[j * nbScalable + l]);
+         mFitScaleFactorM(l, j) = static_cast<REAL>(m[j * nbScalable + l]);
+      }
+      mFitScaleFactorB(j, 0) = static_cast<REAL>(b[j]);
+   }
 }
 
 bool PowderPattern::SolveNormalEquations()
@@ -555,22 +616,22 @@ void PowderPattern::SumObservedOverIntervals() const
                                : 0.f;
    for (long k = 0; k < nbInterval; ++k)
    {
-      REAL obsSum = 0;
-      REAL sigmaSquaredSum = 0;
+      double obsSum = 0;
+      double sigmaSquaredSum = 0;
       const long first = mIntegratedPatternMin(k);
       const long last = mIntegratedPatternMax(k);
       for (long i = first; i <= last; ++i)
       {
          obsSum += mPowderPatternObs(i);
          sigmaSquaredSum +=
-             Term(static_cast<double>(mPowderPatternObsSigma(i)) * mPowderPatternObsSigma(i));
+             static_cast<double>(mPowderPatternObsSigma(i)) * mPowderPatternObsSigma(i);
       }
-      mIntegratedObs(k) = obsSum;
+      mIntegratedObs(k) = static_cast<REAL>(obsSum);
       if (sigmaSquaredSum > 0)
-         mIntegratedWeight(k) = 1 / sigmaSquaredSum;
+         mIntegratedWeight(k) = static_cast<REAL>(1 / sigmaSquaredSum);
       else if (sigmaFloor > 0)
-         mIntegratedWeight(k) =
-             Term(1.0 / (static_cast<double>(last - first + 1) * sigmaFloor * sigmaFloor));
+         mIntegratedWeight(k) = static_cast<REAL>(
+             1.0 / (static_cast<double>(last - first + 1) * sigmaFloor * sigmaFloor));
       else
          mIntegratedWeight(k) = 1;
    }

@@ -266,8 +266,16 @@ void PowderPatternDiffraction::CalcReflectionPoints(const PowderPattern& parent)
 {
    const Radiation& radiation = GetRadiation();
    mReflectionPoint.resize(mNbRefl);
+   mReflectionGroupEnd.resize(mNbRefl);
+   const REAL* theta = mTheta.rawData();
    for (long i = 0; i < mNbRefl; ++i)
-      mReflectionPoint(i) = parent.Get2ThetaCorrPixel(2 * mTheta(i));
+   {
+      mReflectionPoint(i) = parent.Get2ThetaCorrPixel(2 * theta[i]);
+      long end = i + 1;
+      while (end < mNbRefl && theta[end] <= theta[i] + kSameThetaReflections)
+         ++end;
+      mReflectionGroupEnd(i) = end;
+   }
    // The doublet's lines at theta -+ their share of d theta = d lambda
    // tan(theta) / lambda, the first (stronger) line nearer.
    const double ratio = radiation.GetXRayTubeAlpha2Alpha1Ratio();
@@ -421,8 +429,8 @@ void PowderPatternDiffraction::PlaceProfile(const REAL* row, long point, REAL we
    first = std::max(first, 0L);
    const long last = std::min(point + h + 1, nbPoint);
    DebugMessage(1, "first:" << first << "  last:" << last);
-   const REAL* source = row + skip;
-   REAL* target = calc + first;
+   const REAL* __restrict source = row + skip;
+   REAL* __restrict target = calc + first;
    for (long k = 0; k < last - first; ++k)
       target[k] += weight * source[k];
 }
@@ -455,12 +463,14 @@ void PowderPatternDiffraction::CalcPowderPattern() const
        (mPointsDeltaLambda != radiation.GetXRayTubeDeltaLambda() || mPointsRatio != ratio))
       CalcReflectionPoints(parent);
    const long* point = mReflectionPoint.rawData();
+   const long* groupEnd = mReflectionGroupEnd.rawData();
    for (long c = 0; c < mNbReflUsed;)
    {
+      // The group stops at the last reflection in use.
+      const long next = std::min(groupEnd[c], static_cast<long>(mNbReflUsed));
       double groupIntensity = 0;
-      long next = c;
-      while (next < mNbReflUsed && theta[next] <= theta[c] + kSameThetaReflections)
-         groupIntensity += intensity[next++];
+      for (long g = c; g < next; ++g)
+         groupIntensity += intensity[g];
       const REAL* row = profiles + c * nbColumn;
       if (spectrum == WAVELENGTH_MONOCHROMATIC)
       {

@@ -139,6 +139,9 @@ private:
    // points of its two lines, kept with the profiles: a trial that moves
    // only atoms places the profiles without computing a position.
    mutable QuilVector<long> mReflectionPoint;
+   // For each reflection, the first reflection after the group it starts
+   // (reflections within 0.0001 rad in theta of it), kept with the profiles.
+   mutable QuilVector<long> mReflectionGroupEnd;
    mutable QuilVector<long> mReflectionPointAlpha1;
    mutable QuilVector<long> mReflectionPointAlpha2;
    // The doublet the line points were computed for (the radiation's
