@@ -176,7 +176,7 @@ void BM_TrialCost(benchmark::State& state)
       benchmark::DoNotOptimize(scene.pattern->GetCostFunctionValue(1));
    }
 }
-BENCHMARK(BM_TrialCost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrialCost)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
 void BM_StructureFactorsOnly(benchmark::State& state)
 {
@@ -187,18 +187,23 @@ void BM_StructureFactorsOnly(benchmark::State& state)
       benchmark::DoNotOptimize(scene.phase->GetFhklCalcSq().rawData());
    }
 }
-BENCHMARK(BM_StructureFactorsOnly)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StructureFactorsOnly)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 
-// Keeps the time per iteration of each benchmark.
+// Keeps the shortest time per iteration of each benchmark's repetitions:
+// the machine's other work only ever lengthens a repetition.
 class TimeKeepingReporter : public benchmark::ConsoleReporter
 {
 public:
    void ReportRuns(const std::vector<Run>& runs) override
    {
       for (const Run& run : runs)
-         if (run.run_type == Run::RT_Iteration)
-            nanosecondsPerIteration[run.run_name.function_name] =
-                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
+      {
+         if (run.run_type != Run::RT_Iteration) continue;
+         const double nanoseconds =
+             run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1);
+         double& kept = nanosecondsPerIteration[run.run_name.function_name];
+         if (kept == 0 || nanoseconds < kept) kept = nanoseconds;
+      }
       ConsoleReporter::ReportRuns(runs);
    }
    std::map<std::string, double> nanosecondsPerIteration;
@@ -238,8 +243,9 @@ int main(int argc, char** argv)
    const double trial = reporter.nanosecondsPerIteration["BM_TrialCost"];
    const double sf = reporter.nanosecondsPerIteration["BM_StructureFactorsOnly"];
    if (trial > 0 && sf > 0)
-      std::printf("(trial - SF) / SF = (%.1f - %.1f) / %.1f us = %.2f\n", trial / 1e3, sf / 1e3,
-                  sf / 1e3, (trial - sf) / sf);
+      std::printf("(trial - SF) / SF = (%.1f - %.1f) / %.1f us = %.2f (the shortest of the "
+                  "repetitions)\n",
+                  trial / 1e3, sf / 1e3, sf / 1e3, (trial - sf) / sf);
    std::printf("allocations per trial after warm-up: %.3f\n", AllocationsPerTrial(scene, 200));
    benchmark::Shutdown();
    return 0;

@@ -419,6 +419,21 @@ const QuilVector<REAL>& PowderPatternDiffraction::GetPowderPatternCalc() const
    return mPowderPatternCalc;
 }
 
+namespace
+{
+// target[k] += weight x source[k]: the inner loop of every placement, in
+// AVX2 where the processor has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void AddWeightedRow(REAL* __restrict target, const REAL* __restrict source, long count,
+                    REAL weight)
+{
+   for (long k = 0; k < count; ++k)
+      target[k] += weight * source[k];
+}
+} // namespace
+
 void PowderPatternDiffraction::PlaceProfile(const REAL* row, long point, REAL weight, REAL* calc,
                                             long nbPoint) const
 {
@@ -429,10 +444,7 @@ void PowderPatternDiffraction::PlaceProfile(const REAL* row, long point, REAL we
    first = std::max(first, 0L);
    const long last = std::min(point + h + 1, nbPoint);
    DebugMessage(1, "first:" << first << "  last:" << last);
-   const REAL* __restrict source = row + skip;
-   REAL* __restrict target = calc + first;
-   for (long k = 0; k < last - first; ++k)
-      target[k] += weight * source[k];
+   if (last > first) AddWeightedRow(calc + first, row + skip, last - first, weight);
 }
 
 void PowderPatternDiffraction::CalcPowderPattern() const
