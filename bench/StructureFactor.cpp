@@ -15,12 +15,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h" // replaces operator new: the program's count
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "foundations/Debug.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
-#include "tests/support/CountingOperatorNew.h"
 
 using namespace Quilmore;
 
@@ -101,13 +101,13 @@ void EvaluateStructureFactors(benchmark::State& state)
       MoveAllAtoms(*c, random);
       c->data->GetFhklCalcSq();
    }
-   const long allocationsBefore = QuilmoreTest::NbAllocations();
+   const long long allocationsBefore = QuilmoreBench::AllocationCount().load();
    for (auto _ : state)
    {
       MoveAllAtoms(*c, random);
       benchmark::DoNotOptimize(c->data->GetFhklCalcSq()(0));
    }
-   const double allocations = double(QuilmoreTest::NbAllocations() - allocationsBefore);
+   const double allocations = double(QuilmoreBench::AllocationCount().load() - allocationsBefore);
    if (fast) c->data->EndOptimization();
    state.counters["evals_per_s"] =
        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

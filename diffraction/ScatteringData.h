@@ -132,7 +132,6 @@ public:
    // The crystal; QuilmoreException without one.
    Crystal& GetCrystal();
    const Crystal& GetCrystal() const;
-   bool HasCrystal() const { return mpCrystal != nullptr; }
 
    long GetNbRefl() const { return mNbRefl; }
    // Miller indices, whole numbers held as REAL.
@@ -140,7 +139,9 @@ public:
    const QuilVector<REAL>& GetK() const { return mK; }
    const QuilVector<REAL>& GetL() const { return mL; }
    const QuilVector<int>& GetMultiplicity() const { return mMultiplicity; }
-   // These four compute first when out of date.
+   // These five compute first when out of date. X, Y, Z are B.(h, k, l) in
+   // the frame of the crystal's B matrix (a* along x), which is not the
+   // frame of its orthonormal atomic coordinates (a along x).
    const QuilVector<REAL>& GetReflX() const;
    const QuilVector<REAL>& GetReflY() const;
    const QuilVector<REAL>& GetReflZ() const;
@@ -167,7 +168,6 @@ public:
    const QuilVector<REAL>& GetFhklCalcImag() const;
    const QuilVector<REAL>& GetFhklCalcSq() const;
    const RefinableObjClock& GetClockStructFactor() const { return mClockStructFactor; }
-   const RefinableObjClock& GetClockStructFactorSq() const { return mClockStructFactorSq; }
    // Ignoring f'' also merges Friedel mates in a generated full list.
    void SetIgnoreImagScattFact(bool ignore);
    bool GetIgnoreImagScattFact() const { return mIgnoreImagScattFact; }

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "diffraction/ScatteringData.h" // the reflections the factors are computed for
+#include "foundations/ConsoleLine.h"
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
 #include "foundations/QuilmoreException.h"
-#include "foundations/ConsoleLine.h"
 #include "refinable/RefinablePar.h"
 #include "spacegroup/AtomicData.h"
 
@@ -15,11 +14,6 @@ namespace Quilmore
 {
 namespace
 {
-// hc in eV Angstrom: photon energy = kPhotonEnergyTimesWavelength / lambda.
-constexpr REAL kPhotonEnergyTimesWavelength = 12398.4f;
-// The anomalous table marks uncovered labels and energies with -9999.
-constexpr REAL kAnomalousNoValueBelow = -9000.f;
-
 // Display colour by atomic number; every other Z gives "White".
 const char* ColourNameOfAtomicNumber(long z)
 {
@@ -69,14 +63,14 @@ const AtomDataGauss5Row* FindGauss5RowWithData(const std::string& symbol)
    return row;
 }
 
-// Every row Init needs, or the exception naming the first one missing.
+// Every row Init needs, or the exception naming the first one missing. The
+// neutron row is not needed: only the neutron factors refuse a power
+// without one.
 void CheckAtomicDataOf(const std::string& symbol)
 {
    if (AtomDataFindElement(symbol.c_str(), 0) == nullptr) ThrowMissingData(symbol, "element");
    if (FindGauss5RowWithData(symbol) == nullptr)
       ThrowMissingData(symbol, "X-ray form factor (5-Gaussian) coefficients");
-   if (FindNeutronRowOfElement(symbol) == nullptr)
-      ThrowMissingData(symbol, "neutron scattering length");
    if (AtomDataFindRadius(symbol.c_str(), 0) == nullptr) ThrowMissingData(symbol, "radius");
 }
 
@@ -90,7 +84,7 @@ QuilMatrix<REAL> OneByOne(REAL value)
 
 ScatteringPowerAtom::ScatteringPowerAtom()
     : mAtomicNumber(0), mScattAi(5), mScattBi(5), mScattC(0), mNeutronScattLengthReal(0),
-      mNeutronScattLengthImag(0), mRadius(0)
+      mNeutronScattLengthImag(0), mHasNeutronScattLength(false), mRadius(0)
 {
    DebugMessage(5, "ScatteringPowerAtom::ScatteringPowerAtom():" << mName);
    mScattAi = 0;
@@ -99,12 +93,22 @@ ScatteringPowerAtom::ScatteringPowerAtom()
    InitRefParList();
 }
 
+// The symbol is checked before any part of the power is built: a refused
+// symbol must not use up one of the powers' global indices.
 ScatteringPowerAtom::ScatteringPowerAtom(const std::string& name, const std::string& symbol,
                                          REAL bIso)
-    : ScatteringPowerAtom()
+    : ScatteringPowerAtom(CheckSymbol(symbol))
 {
    DebugMessage(5, "ScatteringPowerAtom::ScatteringPowerAtom(n,s,B):" << name);
    Init(name, symbol, bIso);
+}
+
+ScatteringPowerAtom::ScatteringPowerAtom(SymbolWithData) : ScatteringPowerAtom() {}
+
+ScatteringPowerAtom::SymbolWithData ScatteringPowerAtom::CheckSymbol(const std::string& symbol)
+{
+   CheckAtomicDataOf(symbol);
+   return SymbolWithData();
 }
 
 ScatteringPowerAtom::~ScatteringPowerAtom()
@@ -160,48 +164,11 @@ void ScatteringPowerAtom::InitAtNeutronScattCoeffs()
 {
    DebugMessage(3, "ScatteringPowerAtom::InitAtNeutronScattCoeffs():" << mName);
    const AtomDataNeutronRow* row = FindNeutronRowOfElement(mSymbol);
-   if (row == nullptr) ThrowMissingData(mSymbol, "neutron scattering length");
    mClock.Click();
-   mNeutronScattLengthReal = row->bReal;
-   mNeutronScattLengthImag = row->bImag;
+   mHasNeutronScattLength = row != nullptr;
+   mNeutronScattLengthReal = row != nullptr ? row->bReal : 0;
+   mNeutronScattLengthImag = row != nullptr ? row->bImag : 0;
    DebugMessage(3, "ScatteringPowerAtom::InitAtNeutronScattCoeffs():End");
-}
-
-QuilVector<REAL> ScatteringPowerAtom::GetScatteringFactor(const ScatteringData& data, int) const
-{
-   DebugMessage(3, "ScatteringPower::GetScatteringFactor(&data):" << mName);
-   const long nbRefl = data.GetNbRefl();
-   QuilVector<REAL> factor(nbRefl);
-   REAL* f = factor.rawData();
-   switch (data.GetRadiationType())
-   {
-   case RADIATION_NEUTRON:
-      DebugMessage(3, "ScatteringPower::GetScatteringFactor():NEUTRON:" << mName);
-      for (long i = 0; i < nbRefl; ++i)
-         f[i] = mNeutronScattLengthReal;
-      break;
-   case RADIATION_XRAY:
-   {
-      DebugMessage(3, "ScatteringPower::GetScatteringFactor():XRAY:" << mName);
-      const REAL* s = data.GetSinThetaOverLambda().rawData();
-      const REAL* a = mScattAi.rawData();
-      const REAL* b = mScattBi.rawData();
-      for (long i = 0; i < nbRefl; ++i)
-      {
-         const REAL s2 = s[i] * s[i];
-         REAL value = mScattC;
-         for (int j = 0; j < 5; ++j)
-            value += a[j] * std::exp(-b[j] * s2);
-         f[i] = value;
-      }
-      break;
-   }
-   default:
-      throw QuilmoreException("ScatteringPowerAtom::GetScatteringFactor(data): Scattering "
-                              "factors not implemented for electrons yet !!!:");
-   }
-   DebugMessage(3, "ScatteringPower::GetScatteringFactor(&data):End");
-   return factor;
 }
 
 REAL ScatteringPowerAtom::GetForwardScatteringFactor(RadiationType type) const
@@ -210,6 +177,7 @@ REAL ScatteringPowerAtom::GetForwardScatteringFactor(RadiationType type) const
    switch (type)
    {
    case RADIATION_NEUTRON:
+      CheckNeutronScatteringLength("GetForwardScatteringFactor");
       factor = mNeutronScattLengthReal;
       break;
    case RADIATION_XRAY:
@@ -226,59 +194,13 @@ REAL ScatteringPowerAtom::GetForwardScatteringFactor(RadiationType type) const
    return factor;
 }
 
-QuilVector<REAL> ScatteringPowerAtom::GetTemperatureFactor(const ScatteringData& data, int) const
+void ScatteringPowerAtom::CheckNeutronScatteringLength(const char* operation) const
 {
-   DebugMessage(3, "ScatteringPower::GetTemperatureFactor(&data):" << mName);
-   const long nbRefl = data.GetNbRefl();
-   QuilVector<REAL> factor(nbRefl);
-   REAL* t = factor.rawData();
-   if (mIsIsotropic)
-   {
-      const REAL* s = data.GetSinThetaOverLambda().rawData();
-      for (long i = 0; i < nbRefl; ++i)
-         t[i] = std::exp(-mBiso * s[i] * s[i]);
-      return factor;
-   }
-   // beta11, beta22, beta33, beta12, beta13, beta23 (bounds-tested once).
-   const REAL b11 = mBeta(0), b22 = mBeta(1), b33 = mBeta(2);
-   const REAL b12 = mBeta(3), b13 = mBeta(4), b23 = mBeta(5);
-   const REAL* h = data.GetH().rawData();
-   const REAL* k = data.GetK().rawData();
-   const REAL* l = data.GetL().rawData();
-   for (long i = 0; i < nbRefl; ++i)
-      t[i] = std::exp(-(b11 * h[i] * h[i] + b22 * k[i] * k[i] + b33 * l[i] * l[i] +
-                        2 * b12 * h[i] * k[i] + 2 * b13 * h[i] * l[i] + 2 * b23 * k[i] * l[i]));
-   return factor;
-}
-
-void ScatteringPowerAtom::GetResonantTerms(const ScatteringData& data, REAL& fPrime,
-                                           REAL& fSecond) const
-{
-   fPrime = 0;
-   fSecond = 0;
-   switch (data.GetRadiationType())
-   {
-   case RADIATION_NEUTRON:
-      fSecond = mNeutronScattLengthImag;
-      break;
-   case RADIATION_XRAY:
-   {
-      const REAL energy = kPhotonEnergyTimesWavelength / data.GetWavelength()(0);
-      float tablePrime = 0, tableSecond = 0;
-      AtomDataAnomalousAt(mSymbol.c_str(), energy, tablePrime, tableSecond);
-      const bool covered =
-          tablePrime >= kAnomalousNoValueBelow && tableSecond >= kAnomalousNoValueBelow;
-      // The comparisons above are false for NaN as well.
-      if (covered)
-      {
-         fPrime = tablePrime;
-         fSecond = tableSecond;
-      }
-      break;
-   }
-   default:
-      break;
-   }
+   if (mHasNeutronScattLength) return;
+   const AtomDataElementRow* element = AtomDataFindElement(mSymbol.c_str(), 0);
+   throw QuilmoreException("ScatteringPowerAtom::" + std::string(operation) + "(): " + mName +
+                           ": the element " + (element != nullptr ? element->symbol : mSymbol) +
+                           " has no neutron scattering length in the tables");
 }
 
 QuilMatrix<REAL> ScatteringPowerAtom::GetResonantScattFactReal(const ScatteringData& data,

@@ -1,14 +1,20 @@
 // After warm-up, an evaluation of the structure factors and of the
-// single-crystal costs allocates nothing: a counting global operator new
-// (for the whole test program) shows it.
+// single-crystal costs allocates nothing, and neither does a whole trial
+// through the crystal (atoms moved, components and dynamical correction
+// rebuilt): a counting global operator new (for the whole test program)
+// shows it.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "bench/AllocationCounter.h" // replaces operator new: the program's count
 #include "diffraction/DiffractionDataSingleCrystal.h"
+#include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringComponentList.h"
 #include "model/ScatteringPowerAtom.h"
 #include "tests/support/CaptureStdout.h"
-#include "tests/support/CountingOperatorNew.h"
 
 using namespace Quilmore;
 
@@ -75,7 +81,7 @@ TEST(Allocation, AnEvaluationAfterWarmUpAllocatesNothing)
                crystal.Move();
                data.GetCostFunctionValue(1);
             }
-            const long before = QuilmoreTest::NbAllocations();
+            const long long before = QuilmoreBench::AllocationCount().load();
             for (int trial = 0; trial < 20; ++trial)
             {
                crystal.Move();
@@ -83,8 +89,45 @@ TEST(Allocation, AnEvaluationAfterWarmUpAllocatesNothing)
                data.GetCostFunctionValue(0);
                data.GetCostFunctionValue(1);
             }
-            EXPECT_EQ(QuilmoreTest::NbAllocations() - before, 0)
+            EXPECT_EQ(QuilmoreBench::AllocationCount().load() - before, 0)
                 << group << (merged ? " merged" : " full") << (fast ? " fast" : " exact");
             if (fast) data.EndOptimization();
          }
+}
+
+TEST(Allocation, ATrialThroughTheCrystalAllocatesNothing)
+{
+   QuilmoreTest::CaptureStdout quiet;
+   for (const int dynamicalCorrection : {0, 1})
+   {
+      Crystal crystal(9.5f, 10.5f, 15.0f, 1.5707964f, 1.7802358f, 1.5707964f, "P 1 21/c 1");
+      crystal.SetUseDynPopCorr(dynamicalCorrection);
+      ScatteringPowerAtom* carbon = new ScatteringPowerAtom("C", "C", 0.8f);
+      ScatteringPowerAtom* oxygen = new ScatteringPowerAtom("O", "O", 1.2f);
+      crystal.AddScatteringPower(carbon);
+      crystal.AddScatteringPower(oxygen);
+      std::vector<Atom*> atoms;
+      for (int i = 0; i < 12; ++i)
+      {
+         atoms.push_back(new Atom(0.07f * i, 0.11f * i + 0.05f, 0.13f * i + 0.02f,
+                                  "A" + std::to_string(i), i % 3 ? carbon : oxygen));
+         crystal.AddScatterer(atoms.back());
+      }
+      DiffractionDataSingleCrystal data(crystal);
+      data.SetWavelength(0.71073f);
+      data.GenHKLFullSpace(0.5f, true);
+      auto trial = [&](int n)
+      {
+         for (Atom* atom : atoms)
+            atom->SetX(atom->GetX() + 0.001f * (n % 7 - 3));
+         data.GetFhklCalcSq();
+      };
+      for (int warmUp = 0; warmUp < 3; ++warmUp)
+         trial(warmUp);
+      const long long before = QuilmoreBench::AllocationCount().load();
+      for (int n = 0; n < 20; ++n)
+         trial(n);
+      EXPECT_EQ(QuilmoreBench::AllocationCount().load() - before, 0)
+          << "dynamical correction " << dynamicalCorrection;
+   }
 }
