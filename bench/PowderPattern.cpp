@@ -8,21 +8,21 @@
 // The program prints the reflections used, the profiles' half width in
 // points, the profile matrix's memory, (trial - SF) / SF, and the
 // allocations of a trial after warm-up, counted by the global operator new
-// of this program.
-#include <atomic>
+// of bench/AllocationCounter.h.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <new>
 #include <random>
 #include <streambuf>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/AllocationCounter.h" // replaces operator new: the program's count
 
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternBackground.h"
@@ -31,39 +31,6 @@
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
-
-namespace
-{
-std::atomic<long> gNbAllocation{0};
-} // namespace
-
-// Every allocation of the program passes here and is counted.
-void* operator new(std::size_t size)
-{
-   gNbAllocation.fetch_add(1, std::memory_order_relaxed);
-   if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-   throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-   return operator new(size);
-}
-void operator delete(void* block) noexcept
-{
-   std::free(block);
-}
-void operator delete[](void* block) noexcept
-{
-   std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept
-{
-   std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept
-{
-   std::free(block);
-}
 
 using namespace Quilmore;
 
@@ -217,13 +184,13 @@ double AllocationsPerTrial(Scene& scene, int nbTrial)
       scene.MoveAtoms();
       scene.pattern->GetCostFunctionValue(1);
    }
-   const long before = gNbAllocation.load();
+   const long long before = QuilmoreBench::AllocationCount().load();
    for (int i = 0; i < nbTrial; ++i)
    {
       scene.MoveAtoms();
       scene.pattern->GetCostFunctionValue(1);
    }
-   return static_cast<double>(gNbAllocation.load() - before) / nbTrial;
+   return static_cast<double>(QuilmoreBench::AllocationCount().load() - before) / nbTrial;
 }
 } // namespace
 
