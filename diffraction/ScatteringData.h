@@ -132,6 +132,8 @@ public:
    // The crystal; QuilmoreException without one.
    Crystal& GetCrystal();
    const Crystal& GetCrystal() const;
+   // Whether a crystal is set, without the error of GetCrystal.
+   bool HasCrystal() const { return mpCrystal != nullptr; }
 
    long GetNbRefl() const { return mNbRefl; }
    // Miller indices, whole numbers held as REAL.

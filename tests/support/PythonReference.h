@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace QuilmoreTest
 {
 inline bool PythonHasModules(std::initializer_list<const char*> modules)
@@ -44,7 +46,10 @@ inline std::vector<std::string> RunReferenceScript(const std::string& script,
    std::string command = "/usr/bin/python3 " + ReferenceScriptPath(script);
    for (const std::string& argument : arguments)
       command += " '" + argument + "'";
-   const std::string outputPath = "reference_output.txt";
+   // A directory of its own: the test programs run in parallel in one
+   // working directory.
+   const TempDir directory;
+   const std::string outputPath = directory.file("reference_output.txt");
    command += " > " + outputPath + " 2>&1";
    const int status = std::system(command.c_str());
    std::ifstream output(outputPath);
