@@ -32,6 +32,12 @@ template <class App> int RunGuiTests(int argc, char** argv)
    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
    // No accessibility bus: nothing to talk to under a virtual display.
    setenv("NO_AT_BRIDGE", "1", 0);
+   // The 3D views: llvmpipe renders on the drawing thread (many test
+   // programs share the machine), and Mesa's shader disk cache, whose
+   // thread is still busy at exit, stays off (LeakSanitizer's exit check
+   // crashed while stopping it).
+   setenv("LP_NUM_THREADS", "0", 0);
+   setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
    wxApp::SetInstance(new App);
    if (!wxEntryStart(argc, argv))
    {
