@@ -111,9 +111,9 @@ WXScatterer::WXScatterer(wxWindow* parent, Scatterer* scatterer)
    scatterer->RefinableObj::Print();
    mpSizer->Add(mpPositionSizer, 0, 0, 0);
    RebuildParameterFields();
-   mpSizer->Layout();
-   mpTopSizer->Layout();
-   mpTopSizer->Fit(this);
+   // Fitted before it is laid out: laid out in its old, smaller size, the
+   // new row would be squeezed to nothing.
+   Layout();
    QuilUpdate();
 }
 

@@ -123,13 +123,14 @@ TEST_F(CrystalWindowTexts, FieldsAndSubWindowsInOrder)
    EXPECT_EQ(children.Get(9), window.GetSpaceGroupField());
    EXPECT_EQ(children.Get(10), window.GetScatteringPowerRegistryWindow());
    EXPECT_EQ(children.Get(11), window.GetScattererRegistryWindow());
-   // Top to bottom as in that order.
-   EXPECT_LT(window.GetLatticeField(0)->GetScreenPosition().y,
-             window.GetSpaceGroupField()->GetScreenPosition().y);
-   EXPECT_LT(window.GetSpaceGroupField()->GetScreenPosition().y,
-             window.GetScatteringPowerRegistryWindow()->GetScreenPosition().y);
-   EXPECT_LT(window.GetScatteringPowerRegistryWindow()->GetScreenPosition().y,
-             window.GetScattererRegistryWindow()->GetScreenPosition().y);
+   // Top to bottom in that order, the cell in one row.
+   std::vector<WXFieldRefPar*> cell;
+   for (int i = 0; i < 6; ++i)
+      cell.push_back(window.GetLatticeField(i));
+   ExpectInOneRow(cell);
+   ExpectTopToBottom({window.GetMenuBar(), window.GetLatticeField(0), window.GetSpaceGroupField(),
+                      window.GetScatteringPowerRegistryWindow(),
+                      window.GetScattererRegistryWindow()});
 }
 
 TEST_F(CrystalWindowTexts, TheViewsMenu)

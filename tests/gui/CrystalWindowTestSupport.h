@@ -134,6 +134,30 @@ protected:
    Quilmore::WXGLCrystalCanvas* view = nullptr;
 };
 
+// Fields laid out side by side in one row, each at its full size (a field
+// squeezed by a layout made before its window grew has no height).
+inline void ExpectInOneRow(const std::vector<Quilmore::WXFieldRefPar*>& fields)
+{
+   for (size_t i = 0; i < fields.size(); ++i)
+   {
+      const wxRect rect = fields[i]->GetScreenRect();
+      EXPECT_TRUE(fields[i]->IsShownOnScreen()) << "field " << i;
+      EXPECT_GE(rect.height, fields[i]->GetBestSize().y) << "field " << i;
+      if (i == 0) continue;
+      const wxRect before = fields[i - 1]->GetScreenRect();
+      EXPECT_EQ(rect.y, before.y) << "field " << i;
+      EXPECT_GE(rect.x, before.GetRight()) << "field " << i;
+   }
+}
+
+// Each window lies below the one before it.
+inline void ExpectTopToBottom(const std::vector<wxWindow*>& windows)
+{
+   for (size_t i = 1; i < windows.size(); ++i)
+      EXPECT_GT(windows[i]->GetScreenRect().y, windows[i - 1]->GetScreenRect().GetBottom())
+          << "window " << i;
+}
+
 // The items of a menu: text, id, help, checkable; GTK's title item left out.
 struct MenuItemShown
 {

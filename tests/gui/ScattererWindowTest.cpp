@@ -87,6 +87,12 @@ TEST_F(ScattererWindowTest, ANewAtomShowsItsPlaceItsOccupancyAndItsType)
       EXPECT_EQ(LabelOf(*atomWindow.GetPositionFields()[i]), labels[i]);
    EXPECT_EQ(PositionShown(atomWindow),
              (std::vector<std::string>{"0.000000", "0.000000", "0.000000", "1.000000"}));
+   ExpectInOneRow(atomWindow.GetPositionFields());
+   ExpectTopToBottom({atomWindow.GetNameField(), atomWindow.GetPositionFields()[0],
+                      atomWindow.GetScatteringPowerField()});
+   EXPECT_LE(atomWindow.GetPositionFields()[3]->GetScreenRect().GetRight(),
+             atomWindow.GetScreenRect().GetRight())
+       << "the window holds the row";
    EXPECT_EQ(LabelOf(*atomWindow.GetScatteringPowerField()), "Scattering Power:");
    EXPECT_EQ(atomWindow.GetScatteringPowerField()->GetValue(), "Fe");
    EXPECT_EQ(atomWindow.GetScatteringPowerField()->GetFieldId(), ID_WXATOM_SCATTPOW);
@@ -116,6 +122,8 @@ TEST_F(ScattererWindowTest, AnotherTypeRelabelsTheAtomAndKeepsItsPlace)
       EXPECT_GE(atom.FindPar(field->GetRefPar()->GetValuePointer()), 0);
    EXPECT_EQ(PositionShown(atomWindow),
              (std::vector<std::string>{"0.150000", "0.200000", "0.300000", "0.500000"}));
+   PumpEvents();
+   ExpectInOneRow(fields);
    crystal.UpdateDisplay(); // the next update reads no replaced parameter
    TypeAndEnter(*FindChild<wxTextCtrl>(*fields[1]), "0.25");
    EXPECT_FLOAT_EQ(atom.GetY(), 0.25f);
@@ -181,6 +189,13 @@ TEST_F(ScattererWindowTest, TheAtomTypesWindow)
    ASSERT_NE(powerWindow.GetBisoField(), nullptr);
    EXPECT_EQ(LabelOf(*powerWindow.GetBisoField()), "Biso:");
    EXPECT_EQ(ShownIn(*powerWindow.GetBisoField()), "1.000000");
+   EXPECT_EQ(powerWindow.GetSymbolField()->GetScreenRect().y,
+             powerWindow.GetBisoField()->GetScreenRect().y)
+       << "one row";
+   EXPECT_GT(powerWindow.GetBisoField()->GetScreenRect().x,
+             powerWindow.GetSymbolField()->GetScreenRect().GetRight());
+   ExpectTopToBottom(
+       {powerWindow.GetNameField(), powerWindow.GetMenuBar(), powerWindow.GetSymbolField()});
    EXPECT_EQ(powerWindow.GetChildList().Get(powerWindow.GetChildList().GetNb() - 2),
              powerWindow.GetSymbolField())
        << "the symbol, then Biso";

@@ -117,6 +117,10 @@ TEST_F(ZScattererWindowTest, MenusItemsAndFields)
       EXPECT_EQ(LabelOf(*window->GetOrientationFields()[i]), orientation[i]);
    EXPECT_EQ(dynamic_cast<WXRegistry*>(window->GetZAtomRegistryWindow())->GetTitle()->GetLabel(),
              "List of ZAtoms");
+   ExpectInOneRow(window->GetPositionFields());
+   ExpectInOneRow(window->GetOrientationFields());
+   ExpectTopToBottom({window->GetNameField(), window->GetPositionFields()[0],
+                      window->GetOrientationFields()[0], window->GetZAtomRegistryWindow()});
 }
 
 TEST_F(ZScattererWindowTest, RowsZeroToThreeShowZeroToThreeCoordinates)
@@ -168,6 +172,13 @@ TEST_F(ZScattererWindowTest, RowsZeroToThreeShowZeroToThreeCoordinates)
    EXPECT_NEAR(valueShown(fourth[1]), 110, 1e-4) << "degrees";
    EXPECT_NEAR(valueShown(fourth[2]), 60, 1e-4);
    EXPECT_NEAR(valueShown(RowWindow(2).GetCoordinateFields()[0]), 1.43, 1e-5);
+   // The rows' fields, made after their windows, are laid out in full.
+   PumpEvents();
+   for (long i = 1; i < 4; ++i)
+      ExpectInOneRow(RowWindow(i).GetCoordinateFields());
+   ExpectTopToBottom({&RowWindow(0), &RowWindow(1), &RowWindow(2), &RowWindow(3)});
+   EXPECT_LE(RowWindow(3).GetCoordinateFields()[2]->GetScreenRect().GetRight(),
+             RowWindow(3).GetScreenRect().GetRight());
    // And edits it.
    TypeAndEnter(*FindChild<wxTextCtrl>(*RowWindow(1).GetCoordinateFields()[0]), "1.52");
    EXPECT_FLOAT_EQ(molecule->GetZBondLength(1), 1.52f);
