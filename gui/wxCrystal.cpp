@@ -64,31 +64,19 @@ const MenuItem kCrystalMenuItems[] = {
     {ID_CRYSTAL_MENU_DISPLAY, ID_CRYSTAL_MENU_DISPLAY_3DVIEW, "3D Display"},
 };
 
-// Releases the busy flag at the end of its scope.
-class CrystalGLListHold
+// Runs its action at the end of its scope, also when the scope is left by
+// an exception: the release of the display list's busy flag, the end of a
+// rebuild that a worker waits for.
+template <class Action> class AtScopeEnd
 {
 public:
-   explicit CrystalGLListHold(WXCrystal& window) : mWindow(window) {}
-   ~CrystalGLListHold() { mWindow.ReleaseCrystalGLDisplayList(); }
-   CrystalGLListHold(const CrystalGLListHold&) = delete;
-   CrystalGLListHold& operator=(const CrystalGLListHold&) = delete;
+   explicit AtScopeEnd(Action action) : mAction(action) {}
+   ~AtScopeEnd() { mAction(); }
+   AtScopeEnd(const AtScopeEnd&) = delete;
+   AtScopeEnd& operator=(const AtScopeEnd&) = delete;
 
 private:
-   WXCrystal& mWindow;
-};
-
-// Ends a rebuild begun for a worker's request, also when the drawing
-// throws, so that the worker goes on.
-class RebuildFinisher
-{
-public:
-   explicit RebuildFinisher(GLRebuildRequest& request) : mRequest(request) {}
-   ~RebuildFinisher() { mRequest.Finish(); }
-   RebuildFinisher(const RebuildFinisher&) = delete;
-   RebuildFinisher& operator=(const RebuildFinisher&) = delete;
-
-private:
-   GLRebuildRequest& mRequest;
+   Action mAction;
 };
 } // namespace
 
@@ -387,7 +375,7 @@ void WXCrystal::ServeRebuildRequest(GLRebuildRequest& request)
 {
    // No view: the request is released when its ticket dies.
    if (mpCrystalGL == nullptr || !request.BeginRebuild()) return;
-   RebuildFinisher finisher(request);
+   const AtScopeEnd finishRebuild([&request]() { request.Finish(); });
    // The worker waits meanwhile, so the crystal may be drawn even while it
    // is being refined.
    CompileDisplayList(false, mpCrystalGL->GetDisplayLimits());
@@ -413,7 +401,7 @@ void WXCrystal::CompileDisplayList(bool onlyIndependentAtoms, const DisplayBox& 
       return;
    }
    {
-      CrystalGLListHold hold(*this);
+      const AtScopeEnd releaseList([this]() { ReleaseCrystalGLDisplayList(); });
       // The crystal draws the letters a, b and c with GLUT.
       PrepareGlutForBitmapLetters();
       if (mCrystalGLDisplayList == 0) mCrystalGLDisplayList = glGenLists(1);

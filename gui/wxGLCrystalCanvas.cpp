@@ -239,57 +239,55 @@ void WXGLCrystalCanvas::OnMouse(wxMouseEvent& event)
    event.Skip();
 }
 
+namespace
+{
+// The keys that turn the crystal: a letter (at key-down) and a digit (as a
+// character, from either row of the keyboard), and where they drag the
+// centre of the trackball.
+struct TurnKey
+{
+   int letter, digit;
+   REAL dx, dy;
+};
+const TurnKey kTurnKeys[] = {{'R', '8', 0, kKeyTurnStep},
+                             {'C', '2', 0, -kKeyTurnStep},
+                             {'D', '4', -kKeyTurnStep, 0},
+                             {'F', '6', kKeyTurnStep, 0}};
+} // namespace
+
 // Letters arrive at the key-down event (in upper case). With key-down
 // handled, the GUI library sends no character event, so the other keys are
 // passed on: "+" arrives only as a character ("=" at key-down).
 void WXGLCrystalCanvas::OnKeyDown(wxKeyEvent& event)
 {
-   switch (event.GetKeyCode())
-   {
-   case 'R':
-      Turn(0, 0, 0, kKeyTurnStep);
-      break;
-   case 'C':
-      Turn(0, 0, 0, -kKeyTurnStep);
-      break;
-   case 'D':
-      Turn(0, 0, -kKeyTurnStep, 0);
-      break;
-   case 'F':
-      Turn(0, 0, kKeyTurnStep, 0);
-      break;
-   default:
-      event.Skip();
-   }
+   for (const TurnKey& key : kTurnKeys)
+      if (event.GetKeyCode() == key.letter)
+      {
+         Turn(0, 0, key.dx, key.dy);
+         return;
+      }
+   event.Skip();
 }
 
 void WXGLCrystalCanvas::OnChar(wxKeyEvent& event)
 {
-   switch (event.GetKeyCode())
+   const int code = event.GetKeyCode();
+   if (code == '+' || code == '-')
    {
-   case '+':
-      mCamera.ZoomIn();
+      if (code == '+')
+         mCamera.ZoomIn();
+      else
+         mCamera.ZoomOut();
       ApplyZoom();
-      break;
-   case '-':
-      mCamera.ZoomOut();
-      ApplyZoom();
-      break;
-   case '8':
-      Turn(0, 0, 0, kKeyTurnStep);
-      break;
-   case '2':
-      Turn(0, 0, 0, -kKeyTurnStep);
-      break;
-   case '4':
-      Turn(0, 0, -kKeyTurnStep, 0);
-      break;
-   case '6':
-      Turn(0, 0, kKeyTurnStep, 0);
-      break;
-   default:
-      event.Skip();
+      return;
    }
+   for (const TurnKey& key : kTurnKeys)
+      if (code == key.digit)
+      {
+         Turn(0, 0, key.dx, key.dy);
+         return;
+      }
+   event.Skip();
 }
 
 void WXGLCrystalCanvas::OnKeyUp(wxKeyEvent& event)

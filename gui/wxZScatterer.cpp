@@ -358,13 +358,16 @@ void WXZScatterer::OnMenuChangePivotAtom(wxCommandEvent&)
    mpZScatterer->SetPivotAtomIndex(pivot);
 }
 
+bool WXZScatterer::ChooseFenskeHallFile(long style, std::string& path)
+{
+   return GetQuilDialogs().ChooseFile(this, "Choose a file", "*.fhz", style, path);
+}
+
 void WXZScatterer::OnMenuImportZMatrix(wxCommandEvent&)
 {
    DebugMessage(6, "WXZScatterer::OnMenuImportZMatrix()");
    std::string path;
-   if (!GetQuilDialogs().ChooseFile(this, "Choose a file", "*.fhz",
-                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST, path))
-      return;
+   if (!ChooseFenskeHallFile(wxFD_OPEN | wxFD_FILE_MUST_EXIST, path)) return;
    std::ifstream file(path);
    if (!file)
       throw QuilmoreException(
@@ -380,9 +383,7 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
    std::string path;
    // The file chosen may hold another molecule: the user is asked before
    // it is replaced.
-   if (!GetQuilDialogs().ChooseFile(this, "Choose a file", "*.fhz",
-                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path))
-      return;
+   if (!ChooseFenskeHallFile(wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path)) return;
    std::ofstream file(path);
    if (!file)
       throw QuilmoreException(

@@ -100,6 +100,7 @@ private:
    bool AskNewRow(NewRow& row);
    bool AskReference(const std::string& message, long& row);
    bool AreReferencesDistinct(const NewRow& row) const;
+   bool ChooseFenskeHallFile(long style, std::string& path);
 
    ZScatterer* mpZScatterer;
    wxBoxSizer* mpOrientationSizer;

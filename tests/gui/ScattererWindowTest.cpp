@@ -203,23 +203,28 @@ TEST_F(ScattererWindowTest, TheAtomTypesWindow)
 
 TEST_F(ScattererWindowTest, AnotherElementKeepsTheTypesNameAndBiso)
 {
-   WXScatteringPowerAtom& powerWindow = *dynamic_cast<WXScatteringPowerAtom*>(oxygen.WXGet());
-   oxygen.SetBiso(0.7f);
-   const REAL oxygenRadius = oxygen.GetRadius();
-   TypeAndEnter(*FindChild<wxTextCtrl>(*powerWindow.GetSymbolField()), "S");
-   EXPECT_EQ(oxygen.GetSymbol(), "S");
-   EXPECT_EQ(oxygen.GetName(), "Ox");
-   EXPECT_FLOAT_EQ(static_cast<const ScatteringPower&>(oxygen).GetBiso(), 0.7f);
-   EXPECT_EQ(oxygen.GetAtomicNumber(), 16);
-   EXPECT_NE(oxygen.GetRadius(), oxygenRadius) << "the element's data";
+   PostMenu(window, ID_CRYSTAL_MENU_SCATT_ADDSCATTPOWATOM); // "Change me", H
+   ScatteringPowerAtom& power =
+       dynamic_cast<ScatteringPowerAtom&>(crystal.GetScatteringPowerRegistry().GetObj(
+           crystal.GetScatteringPowerRegistry().GetNb() - 1));
+   WXScatteringPowerAtom& powerWindow = *dynamic_cast<WXScatteringPowerAtom*>(power.WXGet());
+   EXPECT_EQ(ShownIn(*powerWindow.GetSymbolField()), "H");
+   power.SetBiso(0.7f);
+   const REAL hydrogenRadius = power.GetRadius();
+   TypeAndEnter(*FindChild<wxTextCtrl>(*powerWindow.GetSymbolField()), "O");
+   EXPECT_EQ(power.GetSymbol(), "O");
+   EXPECT_EQ(power.GetName(), "Change me");
+   EXPECT_FLOAT_EQ(static_cast<const ScatteringPower&>(power).GetBiso(), 0.7f);
+   EXPECT_EQ(power.GetAtomicNumber(), 8);
+   EXPECT_NE(power.GetRadius(), hydrogenRadius) << "the element's data";
 
    // A symbol the tables lack: the type stays, the field shows it again.
    ScriptedDialogs dialogs;
    dialogs.AcknowledgeMessage();
    TypeAndEnter(*FindChild<wxTextCtrl>(*powerWindow.GetSymbolField()), "Xq");
    EXPECT_EQ(dialogs.shown.back().caption, "Error");
-   EXPECT_EQ(oxygen.GetSymbol(), "S");
-   EXPECT_EQ(ShownIn(*powerWindow.GetSymbolField()), "S");
+   EXPECT_EQ(power.GetSymbol(), "O");
+   EXPECT_EQ(ShownIn(*powerWindow.GetSymbolField()), "O");
 }
 
 TEST_F(ScattererWindowTest, TheColourDialogs)
