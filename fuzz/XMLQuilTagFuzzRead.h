@@ -6,10 +6,10 @@
 // target and by the test that replays the inputs the fuzzer found.
 //
 // Besides what the sanitizers see, two properties are checked: a tag
-// written and read again is the same tag, and a parameter written and read
-// again has the same bounds, flags and (where the bounds rule leaves it in
-// place) value. Reading errors raise QuilmoreException, whose emergency save
-// writes a file into the working directory.
+// written and read again is the same tag (or, where a value held bytes that
+// XML cannot hold, one that writes the same text), and a parameter written
+// and read again has the same bounds, flags and value. Reading errors raise QuilmoreException,
+// whose emergency save writes a file into the working directory.
 
 #include <sstream>
 #include <string>
@@ -63,22 +63,23 @@ inline bool SameTag(const XMLQuilTag& a, const XMLQuilTag& b)
    return true;
 }
 
-inline bool TagSurvivesRoundTrip(const XMLQuilTag& tag)
+inline std::string TextOf(const XMLQuilTag& tag)
 {
    std::ostringstream os;
    os << tag;
-   std::istringstream is(os.str());
-   const XMLQuilTag reread(is);
-   return SameTag(tag, reread);
+   return os.str();
 }
 
-inline bool BoundsRuleLeavesValue(const RefinablePar& par)
+// The same tag back; or, when a value held bytes that XML cannot hold and
+// the writer put U+FFFD in their place, a tag that writes the same text
+// again.
+inline bool TagSurvivesRoundTrip(const XMLQuilTag& tag)
 {
-   const REAL value = par.GetValue();
-   if (par.IsLimited())
-      return par.GetMin() > par.GetMax() ? value == par.GetMin()
-                                         : value >= par.GetMin() && value <= par.GetMax();
-   return !par.IsPeriodic() || (value >= 0 && value <= par.GetPeriod());
+   const std::string text = TextOf(tag);
+   std::istringstream is(text);
+   const XMLQuilTag reread(is);
+   if (SameTag(tag, reread)) return true;
+   return text.find("\xEF\xBF\xBD") != std::string::npos && TextOf(reread) == text;
 }
 
 inline bool ParSurvivesRoundTrip(const FuzzParOwner& owner, const bool isAngle)
@@ -93,10 +94,8 @@ inline bool ParSurvivesRoundTrip(const FuzzParOwner& owner, const bool isAngle)
    if (copy.par.GetMin() != owner.par.GetMin() || copy.par.GetMax() != owner.par.GetMax() ||
        copy.par.IsFixed() != owner.par.IsFixed() || copy.par.IsLimited() != owner.par.IsLimited())
       return false;
-   // Only a value that the bounds rule leaves alone must come back as it
-   // was: a periodic value may need more than one wrap, and a value kept
-   // because the file's text was not a number is not clamped to new limits.
-   return !BoundsRuleLeavesValue(owner.par) || copy.value == owner.value;
+   // The value read back exactly, inside its limits or not.
+   return copy.value == owner.value;
 }
 
 // False when a property fails; errors of the file end the read quietly.

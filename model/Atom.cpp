@@ -1,8 +1,8 @@
 #include "model/Atom.h"
 
+#include "foundations/ConsoleLine.h"
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
-#include "foundations/ConsoleLine.h"
 #include "refinable/RefinablePar.h"
 
 namespace Quilmore
@@ -109,6 +109,9 @@ void Atom::Init(REAL x, REAL y, REAL z, const std::string& name, const Scatterin
    mOccupancy = 0;
    // A dummy atom still has a position to move and to set.
    if (FindPar(mXYZ.rawData()) < 0) InitRefParList();
+   // Its crystal must see the power go: the component list it built last
+   // still points at it.
+   mClockScatterer.Click();
 }
 
 const ScatteringComponentList& Atom::GetScatteringComponentList() const

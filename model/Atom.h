@@ -51,6 +51,11 @@ public:
    void GetGeneGroup(const RefinableObj& list, QuilVector<unsigned int>& groups,
                      unsigned int& firstGroup) const override;
    void InitRefParList() override;
+   // The "Atom" element: name, power (none for a dummy atom), position and
+   // occupancy (persistence/AtomXML.cpp). The reader needs the atom's
+   // crystal, whose power of the name given must already be there.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
    std::ostream& POVRayDescription(std::ostream& os, bool onlyIndependentAtoms) const override;
    void GLInitDisplayList(bool onlyIndependentAtoms, REAL xMin, REAL xMax, REAL yMin, REAL yMax,
                           REAL zMin, REAL zMax, bool displayEnantiomer) const override;

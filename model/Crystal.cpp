@@ -161,6 +161,15 @@ void Crystal::AddScatterer(Scatterer* scatt)
 void Crystal::RemoveScatterer(Scatterer* scatt)
 {
    DebugMessageEnter(5, "Crystal::RemoveScatterer(&scatt)");
+   // Another owner, or none, would be left with a dangling pointer.
+   if (scatt == nullptr || mScattererRegistry.Find(*scatt) < 0)
+   {
+      DebugMessageLeave(5, "Crystal::RemoveScatterer(&scatt):Refused");
+      throw QuilmoreException("Crystal::RemoveScatterer(): the scatterer \"" +
+                              (scatt == nullptr ? std::string("(null)") : scatt->GetName()) +
+                              "\" is not one of the crystal \"" + GetName() +
+                              "\": nothing is removed.");
+   }
    mScattererRegistry.DeRegister(*scatt);
    scatt->DeRegisterClient(*this);
    RemoveSubRefObj(*scatt);
@@ -209,9 +218,21 @@ bool Crystal::IsScatteringPowerInUse(const ScatteringPower& scattPow) const
    return false;
 }
 
+bool Crystal::IsScatteringPowerInComponentList(const ScatteringPower& scattPow) const
+{
+   for (long k = 0; k < mScattCompList.GetNbComponent(); ++k)
+      if (mScattCompList(k).mpScattPow == &scattPow) return true;
+   return false;
+}
+
 void Crystal::RemoveScatteringPower(ScatteringPower* scattPow)
 {
    DebugMessage(2, "Crystal::RemoveScatteringPower()");
+   if (scattPow == nullptr || mScatteringPowerRegistry.Find(*scattPow) < 0)
+      throw QuilmoreException("Crystal::RemoveScatteringPower(): the scattering power \"" +
+                              (scattPow == nullptr ? std::string("(null)") : scattPow->GetName()) +
+                              "\" is not one of the crystal \"" + GetName() +
+                              "\": nothing is removed.");
    // The atoms, rows and components of the crystal hold bare pointers to
    // their power: deleting it under them would leave them dangling.
    if (IsScatteringPowerInUse(*scattPow))
@@ -219,6 +240,9 @@ void Crystal::RemoveScatteringPower(ScatteringPower* scattPow)
                               scattPow->GetName() +
                               "\" is still used by a scatterer of the crystal \"" + GetName() +
                               "\": remove or change those scatterers first.");
+   // No scatterer uses it, but the list of the last rebuild still may: it is
+   // built again before anything reads it.
+   if (IsScatteringPowerInComponentList(*scattPow)) mClockScattCompList.Reset();
    mScatteringPowerRegistry.DeRegister(*scattPow);
    scattPow->DeRegisterClient(*this);
    RemoveSubRefObj(*scattPow);

@@ -63,7 +63,9 @@ public:
    void Init(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
              const REAL gamma, const std::string& sg, const std::string& name);
 
-   // Scatterers: the crystal takes ownership; removal deletes.
+   // Scatterers: the crystal takes ownership; removal deletes. Removing a
+   // scatterer that the crystal does not hold throws QuilmoreException and
+   // deletes nothing.
    void AddScatterer(Scatterer* scatt);
    void RemoveScatterer(Scatterer* scatt);
    long GetNbScatterer() const;
@@ -73,8 +75,9 @@ public:
    const ObjRegistry<Scatterer>& GetScattererRegistry() const;
 
    // Scattering powers: the crystal takes ownership; removal deletes. A
-   // power that a scatterer of the crystal still uses is not removed: that
-   // throws QuilmoreException and the power stays.
+   // power that a scatterer of the crystal still uses, or that the crystal
+   // does not hold, is not removed: that throws QuilmoreException and the
+   // power stays.
    void AddScatteringPower(ScatteringPower* scattPow);
    void RemoveScatteringPower(ScatteringPower* scattPow);
    ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry();
@@ -84,6 +87,16 @@ public:
    const SpaceGroup& GetSpaceGroup() const;
 
    QuilPeer* WXCreate(wxWindow* parent) override;
+
+   // ---- The "Crystal" element of the object file (persistence/CrystalXML.cpp) ----
+   // The name, space group, cell, occupancy-correction option, powers,
+   // scatterers and anti-bump distances; powers come before the scatterers
+   // and distances that name them.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   // Deletes the crystal's scatterers and powers, then reads the element's
+   // own. A space-group symbol that names no group, a power named before it
+   // is read and an option the crystal lacks raise QuilmoreException.
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
 
    // ---- Unit cell ----
    // Lattice parameter i (0 a, 1 b, 2 c in A; 3 alpha, 4 beta, 5 gamma in
@@ -179,8 +192,12 @@ private:
    void CollectComponents() const;
    void FillComponentKinds() const;
    void FillDistanceTableInput(DistanceTableInput& input) const;
+   // Throws QuilmoreException naming the scatterer of the component.
+   [[noreturn]] void ThrowNonFiniteComponent(const long component) const;
    void ReportComponentWithoutNeighbour(const long component, const REAL overlapDist) const;
    bool IsScatteringPowerInUse(const ScatteringPower& scattPow) const;
+   // Whether the component list of the last rebuild refers to it.
+   bool IsScatteringPowerInComponentList(const ScatteringPower& scattPow) const;
    REAL GetBumpMergeMargin() const;
 
    // a, b, c (A), alpha, beta, gamma (radians), as stored: the values that

@@ -56,10 +56,22 @@ const ScatteringComponentList& Crystal::GetScatteringComponentList() const
       // Before the correction: it asks for the distance table, which asks
       // for this list again and must find it current.
       mClockScattCompList.Click();
-      if (mUseDynPopCorr.GetChoice() == 1)
-         CalcDynPopCorr(DynPopCorrOverlapDistance, DynPopCorrMergeDistance);
-      else
-         ResetDynPopCorr();
+      try
+      {
+         if (mUseDynPopCorr.GetChoice() == 1)
+            CalcDynPopCorr(DynPopCorrOverlapDistance, DynPopCorrMergeDistance);
+         else
+            ResetDynPopCorr();
+      }
+      catch (...)
+      {
+         // Without its correction the list is not current: the next call
+         // builds it again (and meets the same error) rather than hand it
+         // out half made.
+         mClockScattCompList.Reset();
+         DebugMessageLeave(2, "Crystal::GetScatteringComponentList():Failed");
+         throw;
+      }
       DebugMessageLeave(2, "Crystal::GetScatteringComponentList():End");
    }
    if (gDebugLevel < 2) mScattCompList.Print();

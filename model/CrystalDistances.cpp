@@ -1,9 +1,13 @@
 // The crystal's interatomic distance table and its minimum-distance table.
 #include <algorithm>
 #include <cmath>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
+#include "foundations/QuilmoreException.h"
 #include "model/Crystal.h"
 #include "model/Scatterer.h"
 
@@ -22,6 +26,9 @@ void Crystal::FillDistanceTableInput(DistanceTableInput& input) const
    for (long i = 0; i < nbComponent; ++i)
    {
       const ScatteringComponent& component = mScattCompList(i);
+      if (!std::isfinite(component.mX) || !std::isfinite(component.mY) ||
+          !std::isfinite(component.mZ))
+         ThrowNonFiniteComponent(i);
       mComponentXYZ[3 * i] = component.mX;
       mComponentXYZ[3 * i + 1] = component.mY;
       mComponentXYZ[3 * i + 2] = component.mZ;
@@ -40,6 +47,31 @@ void Crystal::FillDistanceTableInput(DistanceTableInput& input) const
    for (int axis = 0; axis < 3; ++axis)
       input.reciprocalLength[axis] =
           std::sqrt(b[axis] * b[axis] + b[3 + axis] * b[3 + axis] + b[6 + axis] * b[6 + axis]);
+}
+
+void Crystal::ThrowNonFiniteComponent(const long component) const
+{
+   long first = 0;
+   for (long s = 0; s < mScattererRegistry.GetNb(); ++s)
+   {
+      const Scatterer& scatt = mScattererRegistry.GetObj(s);
+      const long nbOwn = scatt.GetNbComponent();
+      if (component < first + nbOwn)
+      {
+         const ScatteringComponent& c = mScattCompList(component);
+         std::ostringstream message;
+         message.imbue(std::locale::classic());
+         message << "Crystal::CalcDistTable(): the scatterer \"" << scatt.GetName()
+                 << "\" of the crystal \"" << GetName() << "\" has a position that is not finite: "
+                 << scatt.GetComponentName(component - first) << " at " << c.mX << ", " << c.mY
+                 << ", " << c.mZ;
+         throw QuilmoreException(message.str());
+      }
+      first += nbOwn;
+   }
+   throw QuilmoreException("Crystal::CalcDistTable(): component " + std::to_string(component) +
+                           " of the crystal \"" + GetName() +
+                           "\" has a position that is not finite");
 }
 
 void Crystal::CalcDistTable(const bool fast, const REAL margin) const

@@ -6,6 +6,7 @@
 #include "model/Crystal.h"
 #include "model/Scatterer.h"
 #include "model/ScatteringPower.h"
+#include "spacegroup/sgformat.h" // RTMx2XYZ for the symmetry operations
 
 namespace Quilmore
 {
@@ -54,6 +55,47 @@ std::string CIFColumn(const std::string& text, const size_t width)
    else if (column.size() > width)
       column += ' ';
    return column;
+}
+
+// The Hermann-Mauguin symbol of the setting with the table's extension,
+// the origin choice or the axes ("F d -3 m:2", "R -3:R"): without it a
+// reader takes the other origin or the hexagonal axes.
+std::string HermannMauguinWithSetting(const SgTableEntry& entry)
+{
+   if (entry.hermannMauguin == nullptr) return "?";
+   std::string symbol = entry.hermannMauguin;
+   if (entry.extension != nullptr && *entry.extension != '\0')
+      symbol += std::string(":") + entry.extension;
+   return symbol;
+}
+
+// Every operation of the group as "x,y,z" text, in the order of its
+// symmetric positions: lattice translations outer, operations inner, then
+// the same combined with the inversion. A Hall symbol that matches no table
+// row still reaches a reader this way, and so does any setting.
+void WriteSymmetryOperations(std::ostream& os, const SgOps& ops, bool applyInversion)
+{
+   os << "loop_" << std::endl << "    _symmetry_equiv_pos_as_xyz" << std::endl;
+   const int nbHalf = applyInversion ? 2 : 1;
+   for (int half = 0; half < nbHalf; ++half)
+      for (int t = 0; t < ops.nLTr; ++t)
+         for (int s = 0; s < ops.nSeitz; ++s)
+         {
+            const SgSeitzOp& op = ops.Seitz[s];
+            int rotation[9], translation[3];
+            for (int k = 0; k < 9; ++k)
+               rotation[k] = half == 0 ? op.R[k] : -op.R[k];
+            for (int row = 0; row < 3; ++row)
+            {
+               const int direct = op.T[row] + ops.LTr[t][row];
+               const int value = half == 0 ? direct : ops.inversionT[row] - direct;
+               translation[row] = ((value % SgSTBF) + SgSTBF) % SgSTBF;
+            }
+            char text[128];
+            const char* xyz =
+                RTMx2XYZ(rotation, translation, 1, SgSTBF, false, false, false, text, sizeof(text));
+            os << "    '" << (xyz != nullptr ? xyz : "?") << "'" << std::endl;
+         }
 }
 
 void WriteCell(std::ostream& os, const char* separator, const REAL* cell)
@@ -134,10 +176,12 @@ void Crystal::OutputCIF(std::ostream& os) const
    }
    os << std::endl;
    const SgTableEntry& entry = mSpaceGroup.GetSgTableEntry();
-   const std::string hermannMauguin = entry.hermannMauguin != nullptr ? entry.hermannMauguin : "?";
    const std::string hall = entry.hall != nullptr ? entry.hall : "?";
-   os << "_symmetry_space_group_name_H-M    '" << hermannMauguin << "'" << std::endl;
+   os << "_symmetry_space_group_name_H-M    '" << HermannMauguinWithSetting(entry) << "'"
+      << std::endl;
    os << "_symmetry_space_group_name_Hall   '" << hall << "'" << std::endl;
+   os << std::endl;
+   WriteSymmetryOperations(os, mSpaceGroup.GetSgOps(), mSpaceGroup.IsCentrosymmetric());
    os << std::endl;
    static const char* const cellTags[6] = {"_cell_length_a ",   "_cell_length_b ",
                                            "_cell_length_c ",   "_cell_angle_alpha ",
@@ -174,7 +218,7 @@ void Crystal::OutputCIF(std::ostream& os) const
          else
             os << FormatFloat(component.mpScattPow->GetBiso() * 0.125f * oneOverPi * oneOverPi, 10,
                               4);
-         os << " 1 " << FormatFloat(component.mOccupancy, 6, 4)
+         os << " Uiso " << FormatFloat(component.mOccupancy, 6, 4)
             << (component.mpScattPow == nullptr ? CIFColumn("?", 16)
                                                 : CIFColumn(component.mpScattPow->GetName(), 16))
             << std::endl;

@@ -1,35 +1,51 @@
 #include "model/DistanceTable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <locale>
+#include <sstream>
+#include <string>
 
 #include "foundations/Debug.h"
+#include "foundations/QuilmoreException.h"
 
 namespace Quilmore
 {
 namespace
 {
-// Fixed-point coordinate of a fraction: truncated towards zero.
-inline std::int32_t ToFixedPoint(REAL fraction)
+constexpr std::int32_t kOne = DistanceTable::FixedPointOne;
+
+// Floor of a value as a 64-bit integer.
+inline std::int64_t FloorToInteger(REAL value)
 {
-   return static_cast<std::int32_t>(fraction * DistanceTable::FixedPointOne);
+   const std::int64_t truncated = static_cast<std::int64_t>(value);
+   return truncated - (value < static_cast<REAL>(truncated) ? 1 : 0);
 }
 
-// Fixed-point coordinate of a symmetric copy, brought into [0, 1) first.
-// The copies lie within a few cells of the origin, so adding 8 makes them
-// positive before the fractional part is taken.
+// Fixed-point coordinate in [0, one edge) of a symmetric copy of a position
+// in the cell. Such a copy lies within a few cells of the origin, and the
+// scaling by 2^24 is exact, so the fractional part is taken exactly, in
+// fixed point.
 inline std::int32_t ToFixedPointInCell(REAL fraction)
 {
-   const REAL shifted = fraction + 8.0f;
-   return ToFixedPoint(shifted - std::floor(shifted));
+   return static_cast<std::int32_t>(FloorToInteger(fraction * kOne) & (kOne - 1));
 }
 
-// Nearest periodic image of a fixed-point difference: -8191 to 8192.
-inline std::int32_t NearestImage(std::int32_t difference)
+// Fixed-point coordinate of a fraction in [0, 1): truncated.
+inline std::int32_t ToFixedPoint(REAL fraction)
 {
-   std::int32_t reduced = difference & (DistanceTable::FixedPointOne - 1);
-   if (reduced > DistanceTable::FixedPointOne / 2) reduced -= DistanceTable::FixedPointOne;
-   return reduced;
+   return static_cast<std::int32_t>(fraction * kOne);
+}
+
+// Floor and ceiling of n / d for d > 0.
+inline std::int64_t FloorDivide(std::int64_t n, std::int64_t d)
+{
+   return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+inline std::int64_t CeilDivide(std::int64_t n, std::int64_t d)
+{
+   return -FloorDivide(-n, d);
 }
 
 // Fractional part of a float-form difference, brought to -0.5 .. 0.5.
@@ -52,7 +68,7 @@ inline REAL SquaredLength(const REAL* m, REAL dx, REAL dy, REAL dz)
 }
 } // namespace
 
-DistanceTable::DistanceTable() : mNbComponent(0), mMargin(0), mIsFast(true) {}
+DistanceTable::DistanceTable() : mNbRow(0), mNbComponent(0), mMargin(0), mIsFast(true) {}
 
 long DistanceTable::NbSymmetricPositions(const SgOps& ops, bool applyInversion)
 {
@@ -86,112 +102,265 @@ void DistanceTable::SymmetricPositions(const SgOps& ops, bool applyInversion, RE
          *out++ = static_cast<REAL>(ops.inversionT[row]) * twelfth - *direct++;
 }
 
+void DistanceTable::Clear()
+{
+   mNbRow = 0;
+   mNbComponent = 0;
+}
+
 void DistanceTable::BuildFast(const DistanceTableInput& input, REAL margin)
 {
    DebugMessage(3, "Crystal::CalcDistTable(fast=true)");
    mIsFast = true;
    mMargin = margin;
    mNbComponent = input.nbComponent;
-   MakeFixedPointPositions(input);
+   ReduceComponentsIntoCell(input);
    const long nbSymmetric = NbSymmetricPositions(*input.ops, input.applyInversion);
    DebugMessage(2, "-->Size of DistTable:" << mNbComponent << " x " << mNbComponent * nbSymmetric);
-   const REAL* auMax = input.asymUnitMax;
-   if (auMax[0] * auMax[1] * auMax[2] < SmallAsymUnitVolume) ReduceToAsymmetricUnit(input, margin);
-   mRowComponent.assign(mPositionComponent.begin(), mPositionComponent.end());
+   const REAL* unitMax = input.asymUnitMax;
+   const bool reduceToUnit = unitMax[0] * unitMax[1] * unitMax[2] < SmallAsymUnitVolume;
+   SetAxes(input, margin, reduceToUnit);
+   // The references lie in the unit from 0 to its corner, or anywhere in
+   // the cell without the reduction.
+   std::int64_t referenceHigh[3];
+   for (int axis = 0; axis < 3; ++axis)
+      referenceHigh[axis] = reduceToUnit ? mUnitCorner[axis] : kOne;
+   SetAxisWindows(referenceHigh);
+   CollectRows(input, reduceToUnit);
+   if (reduceToUnit && UseOwnPositionsWhereNoCopyIsInTheUnit(referenceHigh))
+   {
+      SetAxisWindows(referenceHigh);
+      CollectRows(input, reduceToUnit);
+   }
+   if (reduceToUnit)
+      DebugMessage(2, "-> Keeping " << GetNbRow() << " out of " << mNbComponent * nbSymmetric
+                                    << " atoms for distance calculations");
    FillSquaredDistances(input);
 }
 
-void DistanceTable::MakeFixedPointPositions(const DistanceTableInput& input)
+void DistanceTable::ReduceComponentsIntoCell(const DistanceTableInput& input)
 {
    const long nbComponent = input.nbComponent;
-   const long nbSymmetric = NbSymmetricPositions(*input.ops, input.applyInversion);
-   const long nbPosition = nbComponent * nbSymmetric;
-   mSymmetricXYZ.resize(3 * nbSymmetric);
-   mPositionX.resize(nbPosition);
-   mPositionY.resize(nbPosition);
-   mPositionZ.resize(nbPosition);
-   mPositionComponent.resize(nbPosition);
+   mReducedXYZ.resize(3 * nbComponent);
    mReferenceX.resize(nbComponent);
    mReferenceY.resize(nbComponent);
    mReferenceZ.resize(nbComponent);
-   long position = 0;
+   for (long k = 0; k < 3 * nbComponent; ++k)
+   {
+      const REAL value = input.componentXYZ[k];
+      if (!std::isfinite(value))
+      {
+         Clear();
+         throw QuilmoreException("DistanceTable: component " + std::to_string(k / 3) +
+                                 " has a coordinate that is not a finite number");
+      }
+      // In double precision the fractional part of any float is exact.
+      REAL reduced = static_cast<REAL>(double(value) - std::floor(double(value)));
+      if (reduced >= 1) reduced = 0;
+      mReducedXYZ[k] = reduced;
+   }
    for (long i = 0; i < nbComponent; ++i)
    {
-      const REAL* xyz = input.componentXYZ + 3 * i;
-      SymmetricPositions(*input.ops, input.applyInversion, xyz[0], xyz[1], xyz[2],
-                         mSymmetricXYZ.data());
-      for (long s = 0; s < nbSymmetric; ++s, ++position)
-      {
-         const REAL* copy = mSymmetricXYZ.data() + 3 * s;
-         mPositionX[position] = ToFixedPointInCell(copy[0]);
-         mPositionY[position] = ToFixedPointInCell(copy[1]);
-         mPositionZ[position] = ToFixedPointInCell(copy[2]);
-         mPositionComponent[position] = i;
-      }
-      mReferenceX[i] = ToFixedPoint(xyz[0]);
-      mReferenceY[i] = ToFixedPoint(xyz[1]);
-      mReferenceZ[i] = ToFixedPoint(xyz[2]);
+      mReferenceX[i] = ToFixedPoint(mReducedXYZ[3 * i]);
+      mReferenceY[i] = ToFixedPoint(mReducedXYZ[3 * i + 1]);
+      mReferenceZ[i] = ToFixedPoint(mReducedXYZ[3 * i + 2]);
    }
 }
 
-void DistanceTable::ReduceToAsymmetricUnit(const DistanceTableInput& input, REAL margin)
+void DistanceTable::SetAxes(const DistanceTableInput& input, REAL margin, bool reduceToUnit)
 {
-   std::int32_t corner[3], upper[3], lower[3];
+   static const char* const axisNames[3] = {"x", "y", "z"};
    for (int axis = 0; axis < 3; ++axis)
    {
       // The margin as a fraction of this axis: a pair closer than the
-      // margin differs by at most margin |a*| in x (and likewise in y, z).
-      const REAL marginFraction = margin * input.reciprocalLength[axis];
-      corner[axis] = ToFixedPoint(input.asymUnitMax[axis]);
-      upper[axis] = ToFixedPoint(marginFraction + input.asymUnitMax[axis]);
-      lower[axis] = ToFixedPoint(1.0f - marginFraction);
-      DebugMessage(0, "-> " << upper[axis] << " " << corner[axis] << " " << lower[axis]);
-   }
-   const long nbPosition = static_cast<long>(mPositionComponent.size());
-   long nbKept = 0;
-   for (long p = 0; p < nbPosition; ++p)
-   {
-      const std::int32_t x = mPositionX[p], y = mPositionY[p], z = mPositionZ[p];
-      const bool nearUnit = (x < upper[0] || x > lower[0]) && (y < upper[1] || y > lower[1]) &&
-                            (z < upper[2] || z > lower[2]);
-      if (!nearUnit) continue;
-      const long component = mPositionComponent[p];
-      mPositionX[nbKept] = x;
-      mPositionY[nbKept] = y;
-      mPositionZ[nbKept] = z;
-      mPositionComponent[nbKept] = component;
-      ++nbKept;
-      if (x <= corner[0] && y <= corner[1] && z <= corner[2])
+      // margin differs by less than margin |a*| in x (and likewise in y, z).
+      const double marginInCells = std::max(0.0, double(margin)) * input.reciprocalLength[axis];
+      if (!(marginInCells <= MaxMarginInCells))
       {
-         mReferenceX[component] = x;
-         mReferenceY[component] = y;
-         mReferenceZ[component] = z;
+         Clear();
+         std::ostringstream message;
+         message.imbue(std::locale::classic());
+         message << "DistanceTable: a margin of " << margin << " A reaches over " << marginInCells
+                 << " cells along " << axisNames[axis] << ", more than " << MaxMarginInCells;
+         throw QuilmoreException(message.str());
+      }
+      AxisDifference& difference = mAxis[axis];
+      difference.holdsImages = !(marginInCells < 0.5);
+      difference.mask = difference.holdsImages ? ~std::int32_t(0) : kOne - 1;
+      difference.offset = difference.holdsImages ? 0 : kOne / 2 - 1;
+      // Rounded outwards: the window never drops a position inside it.
+      difference.low = -static_cast<std::int64_t>(std::ceil(marginInCells * kOne));
+      mUnitCorner[axis] = reduceToUnit ? ToFixedPoint(input.asymUnitMax[axis]) : kOne;
+   }
+}
+
+void DistanceTable::SetAxisWindows(const std::int64_t referenceHigh[3])
+{
+   for (int axis = 0; axis < 3; ++axis)
+   {
+      AxisDifference& difference = mAxis[axis];
+      difference.high = referenceHigh[axis] - difference.low;
+      DebugMessage(0, "-> " << difference.high << " " << mUnitCorner[axis] << " "
+                            << kOne + difference.low);
+   }
+}
+
+void DistanceTable::CollectRows(const DistanceTableInput& input, bool reduceToUnit)
+{
+   const long nbComponent = input.nbComponent;
+   const long nbSymmetric = NbSymmetricPositions(*input.ops, input.applyInversion);
+   mSymmetricXYZ.resize(3 * nbSymmetric);
+   mHasReferenceInUnit.assign(nbComponent, 0);
+   ReserveRows(nbComponent * nbSymmetric * MaxImagesPerCopy());
+   const bool holdsImages = mAxis[0].holdsImages || mAxis[1].holdsImages || mAxis[2].holdsImages;
+   // The periodic window of each axis: a copy is kept below high or above
+   // one edge plus low (0 and -1 keep every copy).
+   std::int32_t below[3], above[3];
+   for (int axis = 0; axis < 3; ++axis)
+   {
+      const AxisDifference& difference = mAxis[axis];
+      const bool wholePeriod = difference.high - difference.low >= kOne;
+      below[axis] = wholePeriod ? kOne : static_cast<std::int32_t>(difference.high);
+      above[axis] = wholePeriod ? -1 : static_cast<std::int32_t>(kOne + difference.low);
+   }
+   std::int32_t* rowX = mPositionX.data();
+   std::int32_t* rowY = mPositionY.data();
+   std::int32_t* rowZ = mPositionZ.data();
+   long* rowComponent = mRowComponent.data();
+   long nbRow = 0;
+   for (long i = 0; i < nbComponent; ++i)
+   {
+      const REAL* xyz = mReducedXYZ.data() + 3 * i;
+      SymmetricPositions(*input.ops, input.applyInversion, xyz[0], xyz[1], xyz[2],
+                         mSymmetricXYZ.data());
+      const REAL* copy = mSymmetricXYZ.data();
+      for (long s = 0; s < nbSymmetric; ++s, copy += 3)
+      {
+         const std::int32_t x = ToFixedPointInCell(copy[0]);
+         const std::int32_t y = ToFixedPointInCell(copy[1]);
+         const std::int32_t z = ToFixedPointInCell(copy[2]);
+         // The last copy inside the unit is the component's reference.
+         if (reduceToUnit && x <= mUnitCorner[0] && y <= mUnitCorner[1] && z <= mUnitCorner[2])
+         {
+            mReferenceX[i] = x;
+            mReferenceY[i] = y;
+            mReferenceZ[i] = z;
+            mHasReferenceInUnit[i] = 1;
+         }
+         if (holdsImages)
+         {
+            nbRow = AppendImages(x, y, z, i, nbRow);
+            continue;
+         }
+         const bool inWindow = (x < below[0] || x > above[0]) && (y < below[1] || y > above[1]) &&
+                               (z < below[2] || z > above[2]);
+         if (!inWindow) continue;
+         rowX[nbRow] = x;
+         rowY[nbRow] = y;
+         rowZ[nbRow] = z;
+         rowComponent[nbRow] = i;
+         ++nbRow;
       }
    }
-   DebugMessage(2, "-> Keeping " << nbKept << " out of " << nbPosition
-                                 << " atoms for distance calculations");
-   mPositionX.resize(nbKept);
-   mPositionY.resize(nbKept);
-   mPositionZ.resize(nbKept);
-   mPositionComponent.resize(nbKept);
+   mNbRow = nbRow;
+}
+
+long DistanceTable::MaxImagesPerCopy() const
+{
+   long nbImage = 1;
+   for (const AxisDifference& difference : mAxis)
+      if (difference.holdsImages)
+         nbImage *= static_cast<long>((difference.high - difference.low) / kOne) + 1;
+   return nbImage;
+}
+
+void DistanceTable::ReserveRows(long nbRow)
+{
+   // Grown, never shrunk: the number of rows kept changes from trial to
+   // trial, and a shrink would mean filling the tail again on the next.
+   if (static_cast<long>(mPositionX.size()) >= nbRow) return;
+   mPositionX.resize(nbRow);
+   mPositionY.resize(nbRow);
+   mPositionZ.resize(nbRow);
+   mRowComponent.resize(nbRow);
+}
+
+long DistanceTable::AppendImages(std::int32_t x, std::int32_t y, std::int32_t z, long component,
+                                 long nbRow)
+{
+   const std::int32_t position[3] = {x, y, z};
+   std::int64_t first[3], last[3];
+   for (int axis = 0; axis < 3; ++axis)
+   {
+      const AxisDifference& difference = mAxis[axis];
+      const std::int64_t p = position[axis];
+      if (difference.holdsImages)
+      {
+         // Every whole-cell translation t with low < p + t one < high.
+         first[axis] = FloorDivide(difference.low - p, kOne) + 1;
+         last[axis] = CeilDivide(difference.high - p, kOne) - 1;
+         continue;
+      }
+      // The copy itself, when it lies in the window periodically.
+      const bool wholePeriod = difference.high - difference.low >= kOne;
+      const bool inWindow = wholePeriod || p < difference.high || p > kOne + difference.low;
+      first[axis] = 0;
+      last[axis] = inWindow ? 0 : -1;
+   }
+   for (std::int64_t tx = first[0]; tx <= last[0]; ++tx)
+      for (std::int64_t ty = first[1]; ty <= last[1]; ++ty)
+         for (std::int64_t tz = first[2]; tz <= last[2]; ++tz, ++nbRow)
+         {
+            mPositionX[nbRow] = static_cast<std::int32_t>(x + tx * kOne);
+            mPositionY[nbRow] = static_cast<std::int32_t>(y + ty * kOne);
+            mPositionZ[nbRow] = static_cast<std::int32_t>(z + tz * kOne);
+            mRowComponent[nbRow] = component;
+         }
+   return nbRow;
+}
+
+bool DistanceTable::UseOwnPositionsWhereNoCopyIsInTheUnit(std::int64_t referenceHigh[3])
+{
+   bool widened = false;
+   for (long i = 0; i < mNbComponent; ++i)
+   {
+      if (mHasReferenceInUnit[i]) continue;
+      mReferenceX[i] = ToFixedPoint(mReducedXYZ[3 * i]);
+      mReferenceY[i] = ToFixedPoint(mReducedXYZ[3 * i + 1]);
+      mReferenceZ[i] = ToFixedPoint(mReducedXYZ[3 * i + 2]);
+      const std::int32_t reference[3] = {mReferenceX[i], mReferenceY[i], mReferenceZ[i]};
+      for (int axis = 0; axis < 3; ++axis)
+         if (reference[axis] > referenceHigh[axis])
+         {
+            referenceHigh[axis] = reference[axis];
+            widened = true;
+         }
+   }
+   return widened;
 }
 
 void DistanceTable::FillSquaredDistances(const DistanceTableInput& input)
 {
-   const long nbRow = static_cast<long>(mPositionComponent.size());
+   const long nbRow = GetNbRow();
    const long nbComponent = mNbComponent;
-   mSquaredDistances.resize(nbRow * nbComponent);
+   // Grown, never shrunk, like the rows.
+   if (static_cast<long>(mSquaredDistances.size()) < nbRow * nbComponent)
+      mSquaredDistances.resize(nbRow * nbComponent);
    const REAL* m = input.orthMatrix;
-   const REAL unitsSquared = static_cast<REAL>(FixedPointOne) * FixedPointOne;
+   const REAL unitsSquared = static_cast<REAL>(kOne) * static_cast<REAL>(kOne);
+   const AxisDifference ax = mAxis[0], ay = mAxis[1], az = mAxis[2];
+   const std::int32_t* referenceX = mReferenceX.data();
+   const std::int32_t* referenceY = mReferenceY.data();
+   const std::int32_t* referenceZ = mReferenceZ.data();
    REAL* out = mSquaredDistances.data();
    for (long j = 0; j < nbRow; ++j)
    {
       const std::int32_t x = mPositionX[j], y = mPositionY[j], z = mPositionZ[j];
       for (long i = 0; i < nbComponent; ++i)
       {
-         const REAL dx = static_cast<REAL>(NearestImage(x - mReferenceX[i]));
-         const REAL dy = static_cast<REAL>(NearestImage(y - mReferenceY[i]));
-         const REAL dz = static_cast<REAL>(NearestImage(z - mReferenceZ[i]));
+         const REAL dx = static_cast<REAL>(Difference(x - referenceX[i], ax));
+         const REAL dy = static_cast<REAL>(Difference(y - referenceY[i], ay));
+         const REAL dz = static_cast<REAL>(Difference(z - referenceZ[i], az));
          *out++ = SquaredLength(m, dx, dy, dz) / unitsSquared;
       }
    }
@@ -207,7 +376,8 @@ void DistanceTable::BuildFull(const DistanceTableInput& input)
    const long nbPosition = mNbComponent * nbSymmetric;
    DebugMessage(2, "-->Size of DistTable:" << nbPosition * nbPosition);
    mSymmetricXYZ.resize(3 * nbPosition);
-   mRowComponent.resize(nbPosition);
+   ReserveRows(nbPosition);
+   mNbRow = nbPosition;
    for (long i = 0; i < mNbComponent; ++i)
    {
       const REAL* xyz = input.componentXYZ + 3 * i;
@@ -216,7 +386,8 @@ void DistanceTable::BuildFull(const DistanceTableInput& input)
       for (long s = 0; s < nbSymmetric; ++s)
          mRowComponent[i * nbSymmetric + s] = i;
    }
-   mSquaredDistances.resize(nbPosition * nbPosition);
+   if (static_cast<long>(mSquaredDistances.size()) < nbPosition * nbPosition)
+      mSquaredDistances.resize(nbPosition * nbPosition);
    REAL* table = mSquaredDistances.data();
    const REAL* positions = mSymmetricXYZ.data();
    for (long p = 0; p < nbPosition; ++p)

@@ -33,40 +33,54 @@ struct DistanceTableInput
 };
 
 // The interatomic distance table of a crystal: squared distances (A^2)
-// between the symmetric copies of every component and one reference
-// position of every component, at most one per component and row.
+// between lattice images of the symmetric copies of every component (the
+// rows) and one reference position of every component (the columns).
 //
-// The fast form works in 14-bit fixed point: a cell edge is 16384 units, so
-// the nearest periodic image of a coordinate difference is its low 14 bits
-// and at most one subtraction. When the asymmetric unit is small it keeps
-// only the copies within a margin of it, and measures from a reference
-// copy of each component that lies inside it: every pair closer than the
-// margin is then found once per copy. The nearest image is taken per
-// coordinate, which is the shortest one for every distance below half the
-// spacing of the cell's lattice planes; in a thinner cell an oblique pair may
-// have a shorter image one cell over.
+// The fast form works in 24-bit fixed point: a cell edge is 2^24 units, so
+// that the periodic difference along an axis is its low 24 bits and at most
+// one subtraction, and a distance is exact to a few 1e-6 A in any cell. When
+// the asymmetric unit is small it keeps only the copies within a margin of
+// it, and measures from a reference copy of each component that lies inside
+// it. Every image of every copy that lies within the margin of a reference
+// is in the table once, with its own distance:
+// - along an axis whose lattice planes lie more than twice the margin apart
+//   (margin |a*| below 1/2), at most one image of a copy is that close, and
+//   its coordinate difference is the periodic one: a row holds the copy and
+//   its difference is reduced periodically;
+// - along a shorter axis several images may be that close, and the
+//   periodic difference need not be the nearest: a row holds one image,
+//   translated by whole cells, and its difference is taken as it stands.
+// Entries beyond the margin are distances of some image, not necessarily
+// the shortest one.
 //
 // The work arrays grow to the largest size asked and are then reused, so a
 // rebuild on every optimisation trial allocates nothing once warm.
 class DistanceTable
 {
 public:
-   // One cell edge in fixed-point units: 2^14.
-   static constexpr std::int32_t FixedPointOne = 16384;
+   // One cell edge in fixed-point units: 2^24.
+   static constexpr std::int32_t FixedPointOne = 1 << 24;
+   // The margin may reach this many cells along an axis at most, so that
+   // every fixed-point coordinate and difference of an image fits 32 bits.
+   static constexpr double MaxMarginInCells = 32;
    // Below this fraction of the cell the asymmetric unit is small enough
    // for the reduction to pay.
    static constexpr REAL SmallAsymUnitVolume = 0.6f;
 
    DistanceTable();
 
-   // The fast form; margin in Angstrom.
+   // The fast form; margin in Angstrom. Positions are brought into the
+   // cell first, so a finite coordinate however far out is measured from its
+   // place in the cell; a coordinate
+   // that is not finite, or a margin beyond MaxMarginInCells cells along an
+   // axis, throws QuilmoreException and leaves the table empty.
    void BuildFast(const DistanceTableInput& input, REAL margin);
    // The float form: a square table over all symmetric positions of all
    // components, without reduction.
    void BuildFull(const DistanceTableInput& input);
 
    // Row-major, GetNbRow() x GetNbComponent() in the fast form (rows:
-   // retained symmetric positions, columns: components), square over all
+   // retained images of symmetric positions, columns: components), square over all
    // positions in the float form. Held in plain arrays whose capacity is
    // kept, because the number of retained rows changes from trial to trial.
    const REAL* GetSquaredDistances() const { return mSquaredDistances.data(); }
@@ -76,7 +90,7 @@ public:
    }
    // Component index of each row.
    const long* GetRowComponent() const { return mRowComponent.data(); }
-   long GetNbRow() const { return static_cast<long>(mRowComponent.size()); }
+   long GetNbRow() const { return mNbRow; }
    long GetNbColumn() const { return mIsFast ? mNbComponent : GetNbRow(); }
    long GetNbComponent() const { return mNbComponent; }
    // Margin (Angstrom) of the last fast build; the float form keeps every
@@ -94,21 +108,63 @@ public:
                                   REAL* xyzOut);
 
 private:
-   void MakeFixedPointPositions(const DistanceTableInput& input);
-   void ReduceToAsymmetricUnit(const DistanceTableInput& input, REAL margin);
+   // How the difference d along one axis is taken: ((d + offset) & mask) -
+   // offset. Periodically, with the low 24 bits as mask and half an edge
+   // less one unit as offset, that is d brought into (-1/2, 1/2] of an
+   // edge; as it stands, with every bit as mask and no offset. Branch-free,
+   // for the innermost loop of a trial.
+   struct AxisDifference
+   {
+      std::int32_t mask;
+      std::int32_t offset;
+      bool holdsImages; // rows hold lattice images along this axis
+      // Fixed-point window (exclusive) of the rows along this axis, before
+      // the periodic reduction: low is 0 or below.
+      std::int64_t low;
+      std::int64_t high;
+   };
+
+   static std::int32_t Difference(std::int32_t difference, const AxisDifference& axis)
+   {
+      return ((difference + axis.offset) & axis.mask) - axis.offset;
+   }
+
+   void ReduceComponentsIntoCell(const DistanceTableInput& input);
+   void SetAxes(const DistanceTableInput& input, REAL margin, bool reduceToUnit);
+   void SetAxisWindows(const std::int64_t referenceHigh[3]);
+   // Rows of every copy and image within the windows; in the reduced form
+   // also the references of the copies that lie inside the unit.
+   void CollectRows(const DistanceTableInput& input, bool reduceToUnit);
+   // Appends the images of a copy that lie within the windows at row nbRow
+   // on; returns the new number of rows.
+   long AppendImages(std::int32_t x, std::int32_t y, std::int32_t z, long component, long nbRow);
+   // Upper bound of the rows one copy gives.
+   long MaxImagesPerCopy() const;
+   void ReserveRows(long nbRow);
+   // A component without a copy inside the unit keeps its own position as
+   // reference; true when that widens the windows.
+   bool UseOwnPositionsWhereNoCopyIsInTheUnit(std::int64_t referenceHigh[3]);
    void FillSquaredDistances(const DistanceTableInput& input);
+   void Clear();
 
    std::vector<REAL> mSquaredDistances;
+   // Row arrays hold at least mNbRow entries; only the first mNbRow count.
    std::vector<long> mRowComponent;
+   long mNbRow;
    long mNbComponent;
    REAL mMargin;
    bool mIsFast;
 
+   AxisDifference mAxis[3];
+   // Fixed-point corner of the asymmetric unit.
+   std::int32_t mUnitCorner[3];
+
    // Work arrays, reused from build to build.
+   std::vector<REAL> mReducedXYZ;
    std::vector<REAL> mSymmetricXYZ;
    std::vector<std::int32_t> mPositionX, mPositionY, mPositionZ;
-   std::vector<long> mPositionComponent;
    std::vector<std::int32_t> mReferenceX, mReferenceY, mReferenceZ;
+   std::vector<char> mHasReferenceInUnit;
 };
 
 } // namespace Quilmore

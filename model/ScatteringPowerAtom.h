@@ -53,6 +53,11 @@ public:
    REAL GetRadius() const override { return mRadius; }
    long GetAtomicNumber() const { return mAtomicNumber; }
    void Print() const override;
+   // The "ScatteringPowerAtom" element: name, symbol, Biso and colour
+   // (persistence/ScatteringPowerAtomXML.cpp). A symbol the tables lack
+   // raises QuilmoreException, as Init does.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
    // The single parameter "Biso" (added to the list, not replacing it).
    void InitRefParList() override;
    // Coefficients of the current symbol into the power, with a clock click;

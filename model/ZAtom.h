@@ -1,6 +1,7 @@
 #ifndef QUILMORE_MODEL_ZATOM_H
 #define QUILMORE_MODEL_ZATOM_H
 
+#include <iosfwd>
 #include <string>
 
 #include "foundations/General.h"
@@ -9,6 +10,7 @@
 namespace Quilmore
 {
 class ScatteringPower;
+class XMLQuilTag;
 class ZScatterer;
 
 // One row of a Z-matrix molecule: an atom placed by its distance from an
@@ -48,6 +50,14 @@ public:
    // Also rebuilds the molecule's components, so that a row turned dummy
    // (or back) stops (or starts) scattering at once.
    void SetScatteringPower(const ScatteringPower* power);
+
+   // The "ZAtom" element (persistence/ZAtomXML.cpp); the molecule's own
+   // element calls them. References are written as row names and read back
+   // as the last row of that name read so far (the row itself included);
+   // a later row, or a power the crystal does not hold, raises
+   // QuilmoreException.
+   void XMLOutput(std::ostream& os, int indent) const;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag);
 
    // The row's window (null without a GUI).
    QuilPeer* WXCreate(wxWindow* parent);

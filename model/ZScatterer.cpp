@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "foundations/ConsoleLine.h"
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
-#include "foundations/ConsoleLine.h"
 #include "model/Crystal.h"
 #include "model/ZMoveMinimizer.h"
 #include "refinable/RefinablePar.h"
@@ -205,6 +205,15 @@ void ZScatterer::AddRowParameters(long i, REAL minBondLength, REAL maxBondLength
       parameter->AssignClock(mClockScatterer);
       AddPar(*parameter);
    }
+}
+
+void ZScatterer::RenameRowParameters(long i)
+{
+   ZAtom& row = Row(i);
+   const long references[3] = {row.mAtomBond, row.mAtomAngle, row.mAtomDihed};
+   GetPar(&row.mBondLength).SetName(RowParameterName("Length", i, references, 1));
+   GetPar(&row.mAngle).SetName(RowParameterName("Angle", i, references, 2));
+   GetPar(&row.mDihed).SetName(RowParameterName("Dihed", i, references, 3));
 }
 
 void ZScatterer::InitRefParList()

@@ -33,8 +33,8 @@ class ZMoveMinimizer;
 // "Angle3-1-0", "Dihed3-1-0-2", "Occupancy3").
 //
 // Coordinates and components are caches: the coordinates follow the
-// scatterer clock and the crystal's lattice clock, the components follow
-// the coordinates.
+// scatterer clock and the crystal's cell (its lattice clock and its space
+// group's clock), the components follow the coordinates.
 class ZScatterer : public Scatterer
 {
 public:
@@ -104,6 +104,14 @@ public:
    std::string GetComponentName(long i) const override;
    void Print() const override;
 
+   // ---- The "ZScatterer" element (persistence/ZScattererXML.cpp) ----
+   // Position, occupancy, orientation, the rows and the pivot row. A
+   // polyhedron writes the same element and reads back as a plain molecule.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   // Appends the element's rows after those the molecule has; a power, row
+   // or pivot named before it exists raises QuilmoreException.
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
+
    // ---- Optimisation ----
    // The ordinary move, or now and then (molecules of 10 rows or more) a
    // conformation jump: one torsion turned, then a short minimisation that
@@ -120,9 +128,9 @@ public:
    const ZMoveMinimizer* GetZMoveMinimizer() const { return mpZMoveMinimizer; }
 
    // ---- Fenske-Hall Z-matrix text (lengths in Angstrom, angles in degrees) ----
-   // Appends the rows of the text; missing atomic powers are created in the
-   // crystal. Bad text throws QuilmoreException naming the line and changes
-   // nothing.
+   // Appends the rows of the text, its references counted from the first
+   // new row; missing atomic powers are created in the crystal. Bad text
+   // throws QuilmoreException naming the line and changes nothing.
    void ImportFenskeHallZMatrix(std::istream& is);
    void ExportFenskeHallZMatrix(std::ostream& os) const;
    // The symbol written for a dummy row, read back as a dummy row.
@@ -150,11 +158,17 @@ private:
    void AddMoleculeParameters();
    // The four parameters of row i; bond-length limits in Angstrom.
    void AddRowParameters(long i, REAL minBondLength, REAL maxBondLength);
+   // Names row i's length, angle and dihedral parameters after the
+   // references it has now.
+   void RenameRowParameters(long i);
    // The dummy count, component index and components from the rows' powers.
    void RebuildComponentIndex();
    void CopyParameterAttributes(const ZScatterer& old);
 
    // Coordinates.
+   // Whether the clock is newer than the crystal's cell (its parameters and
+   // its space group); true without a crystal.
+   bool IsNewerThanTheCrystalsCell(const RefinableObjClock& clock) const;
    bool AreCoordinatesCurrent() const;
    void BuildOrientationMatrix() const;
    void PlaceFirstThreeRows() const;

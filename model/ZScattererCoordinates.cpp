@@ -25,11 +25,19 @@ bool IsFinite(REAL x, REAL y, REAL z)
 }
 } // namespace
 
+bool ZScatterer::IsNewerThanTheCrystalsCell(const RefinableObjClock& clock) const
+{
+   // The cell changes with its parameters and, through the ties of its
+   // crystal system, with the space group.
+   return mpCryst == nullptr || (clock > mpCryst->GetClockLatticePar() &&
+                                 clock > mpCryst->GetSpaceGroup().GetClockSpaceGroup());
+}
+
 bool ZScatterer::AreCoordinatesCurrent() const
 {
    if (!(mClockCoord > mClockScatterer)) return false;
    // The pivot sits at a fractional position: a new cell moves every row.
-   return mpCryst == nullptr || mClockCoord > mpCryst->GetClockLatticePar();
+   return IsNewerThanTheCrystalsCell(mClockCoord);
 }
 
 void ZScatterer::FracToOrthOfCrystal(REAL& x, REAL& y, REAL& z) const
@@ -257,9 +265,8 @@ void ZScatterer::UpdateScattCompList() const
 {
    DebugMessage(3, "ZScatterer::UpdateScattCompList()" << mName);
    UpdateCoordinates();
-   const bool isLatticeOlder =
-       mpCryst == nullptr || mClockScattCompList > mpCryst->GetClockLatticePar();
-   if (mClockScattCompList > mClockCoord && isLatticeOlder && mClockScattCompList > mClockScatterer)
+   if (mClockScattCompList > mClockCoord && IsNewerThanTheCrystalsCell(mClockScattCompList) &&
+       mClockScattCompList > mClockScatterer)
    {
       DebugMessage(3, "ZScatterer::UpdateScattCompList()" << mName);
       return;

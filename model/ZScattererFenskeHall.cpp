@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundations/QuilmoreException.h"
 #include "foundations/ConsoleLine.h"
+#include "foundations/QuilmoreException.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
 #include "model/ZScatterer.h"
@@ -274,6 +274,11 @@ void ZScatterer::ImportFenskeHallZMatrix(std::istream& is)
    // changes.
    const std::vector<FenskeHallRow> rows = ReadFenskeHallRows(is, *mpCryst);
    const std::vector<const ScatteringPower*> rowPowers = FindOrCreateRowPowers(rows, *mpCryst);
+   // The rows are appended: atom k of the file becomes row firstRow + k - 1,
+   // and so do its references. What the file leaves without a reference
+   // (atom 1, and the angle and dihedral atoms of atoms 2 and 3) refers to
+   // row 0, so the new rows start at the molecule's first row.
+   const long firstRow = mNbAtom;
    for (std::size_t index = 0; index < rows.size(); ++index)
    {
       const FenskeHallRow& row = rows[index];
@@ -284,9 +289,9 @@ void ZScatterer::ImportFenskeHallZMatrix(std::istream& is)
               << " " << row.angle << " " << row.dihedAtom << " " << row.dihed;
       }
       // Every reference is an earlier atom of the text, so an earlier row.
-      const long bondAtom = k >= 2 ? row.bondAtom - 1 : 0;
-      const long angleAtom = k >= 3 ? row.angleAtom - 1 : 0;
-      const long dihedAtom = k >= 4 ? row.dihedAtom - 1 : 0;
+      const long bondAtom = k >= 2 ? firstRow + row.bondAtom - 1 : 0;
+      const long angleAtom = k >= 3 ? firstRow + row.angleAtom - 1 : 0;
+      const long dihedAtom = k >= 4 ? firstRow + row.dihedAtom - 1 : 0;
       AddAtom(row.symbol + std::to_string(k), rowPowers[index], bondAtom, row.bondLength, angleAtom,
               static_cast<REAL>(row.angle * kDegreeToRadian), dihedAtom,
               static_cast<REAL>(row.dihed * kDegreeToRadian), 1);

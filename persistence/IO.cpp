@@ -4,7 +4,8 @@
 #include "foundations/QuilmoreException.h"
 #include "foundations/UtcTime.h"
 #include "foundations/WholeFileSave.h"
-#include "model/Crystal.h"            // the registry of crystals
+#include "model/Crystal.h" // the registry of crystals
+#include "persistence/LinkReport.h"
 #include "refinable/GlobalOptimObj.h" // the registry of optimisation objects
 
 #include <atomic>
@@ -119,6 +120,7 @@ void SyncToDisk(const std::string& temporaryName, const std::string& fileName)
 std::string XMLQuilFileTrySaveGlobal(const std::string& fileName)
 {
    DebugMessageEnter(5, "XMLQuilFileSaveGlobal(filename)");
+   ReportLinksThatWillNotResolve(fileName);
    try
    {
       const std::string temporaryName = CreateTemporaryFileBeside(fileName);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <istream>
 #include <limits>
 #include <ostream>
@@ -19,31 +20,84 @@ namespace
 {
 //######################################################################
 // Attribute values: the four characters that would end a value or open
-// markup are written as entities; reading turns exactly those four back,
-// and leaves any other "&" as it stands (files written before values were
-// escaped may hold a bare "&" in a name).
+// markup, and the tab, line feed and carriage return that a parser would
+// turn into blanks, are written as references; reading turns exactly those
+// seven back, and leaves any other "&" as it stands (files written before
+// values were escaped may hold a bare "&" in a name).
 //######################################################################
 struct XMLEntity
 {
    char character;
    const char* entity;
 };
-const XMLEntity gXMLAttributeEntities[] = {
-    {'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}, {'>', "&gt;"}};
+const XMLEntity gXMLAttributeEntities[] = {{'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"},
+                                           {'>', "&gt;"},  {'\t', "&#9;"},  {'\n', "&#10;"},
+                                           {'\r', "&#13;"}};
 
-std::string EscapeAttributeValue(const std::string& raw)
+// U+FFFD, written in place of what an XML file cannot hold.
+const char kReplacementCharacter[] = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence of an XML character that
+// starts at text[i], or 0. Control bytes other than tab, line feed and
+// carriage return, surrogates, U+FFFE and U+FFFF are no XML characters.
+std::string::size_type XMLCharacterLength(const std::string& text, const std::string::size_type i)
+{
+   const auto byte = [&text](const std::string::size_type k)
+   { return static_cast<unsigned char>(text[k]); };
+   const unsigned char lead = byte(i);
+   if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+   std::string::size_type length = 0;
+   unsigned char secondMin = 0x80, secondMax = 0xBF;
+   if (lead >= 0xC2 && lead <= 0xDF)
+      length = 2;
+   else if (lead >= 0xE0 && lead <= 0xEF)
+   {
+      length = 3;
+      if (lead == 0xE0) secondMin = 0xA0; // no overlong forms
+      if (lead == 0xED) secondMax = 0x9F; // no surrogates
+   }
+   else if (lead >= 0xF0 && lead <= 0xF4)
+   {
+      length = 4;
+      if (lead == 0xF0) secondMin = 0x90; // no overlong forms
+      if (lead == 0xF4) secondMax = 0x8F; // nothing beyond U+10FFFF
+   }
+   else
+      return 0;
+   if (i + length > text.size()) return 0;
+   if (byte(i + 1) < secondMin || byte(i + 1) > secondMax) return 0;
+   for (std::string::size_type k = i + 2; k < i + length; ++k)
+      if (byte(k) < 0x80 || byte(k) > 0xBF) return 0;
+   // U+FFFE and U+FFFF.
+   if (lead == 0xEF && byte(i + 1) == 0xBF && byte(i + 2) >= 0xBE) return 0;
+   return length;
+}
+
+// The escaped value; each byte that starts no XML character becomes U+FFFD,
+// and replaced tells whether there was any.
+std::string EscapeAttributeValue(const std::string& raw, bool& replaced)
 {
    std::string escaped;
    escaped.reserve(raw.size());
-   for (const char c : raw)
+   replaced = false;
+   for (std::string::size_type i = 0; i < raw.size();)
    {
-      const char* entity = nullptr;
+      const std::string::size_type length = XMLCharacterLength(raw, i);
+      if (length == 0)
+      {
+         escaped += kReplacementCharacter;
+         replaced = true;
+         ++i;
+         continue;
+      }
+      const XMLEntity* found = nullptr;
       for (const XMLEntity& e : gXMLAttributeEntities)
-         if (e.character == c) entity = e.entity;
-      if (entity != nullptr)
-         escaped += entity;
+         if (e.character == raw[i]) found = &e;
+      if (found != nullptr)
+         escaped += found->entity;
       else
-         escaped += c;
+         escaped.append(raw, i, length);
+      i += length;
    }
    return escaped;
 }
@@ -97,18 +151,26 @@ private:
 // tag the end of the input is the normal end of a file; once a "<" has
 // been taken, it means the file was cut, and the read ends with an error
 // that quotes the start of the tag.
+//
+// The characters come straight from the stream's buffer: a formatted read
+// per character costs more than the rest of the reader. The end of the
+// input sets the stream's end-of-file and fail states, as such a read does.
 class TagScanner
 {
 public:
-   explicit TagScanner(std::istream& is) : mStream(is), mCurrent('\0') {}
+   explicit TagScanner(std::istream& is)
+       : mStream(is), mBuffer(is.good() ? is.rdbuf() : nullptr), mCurrent('\0')
+   {
+      if (mBuffer == nullptr) is.setstate(std::ios::failbit);
+   }
 
    // Before a tag: false at the end of the input.
-   bool TryTake() { return static_cast<bool>(mStream.get(mCurrent)); }
+   bool TryTake() { return TakeFromBuffer(); }
 
    // Inside a tag.
    void Take()
    {
-      if (!mStream.get(mCurrent)) ThrowTruncated();
+      if (!TakeFromBuffer()) ThrowTruncated();
       if (mTagStart.size() < kMaxQuotedLength) mTagStart += mCurrent;
    }
 
@@ -118,6 +180,20 @@ public:
    void BeginTag() { mTagStart.assign(1, mCurrent); }
 
 private:
+   bool TakeFromBuffer()
+   {
+      if (mBuffer == nullptr) return false;
+      const std::istream::int_type next = mBuffer->sbumpc();
+      if (std::istream::traits_type::eq_int_type(next, std::istream::traits_type::eof()))
+      {
+         mBuffer = nullptr;
+         mStream.setstate(std::ios::eofbit | std::ios::failbit);
+         return false;
+      }
+      mCurrent = std::istream::traits_type::to_char_type(next);
+      return true;
+   }
+
    [[noreturn]] void ThrowTruncated() const
    {
       std::string quoted = mTagStart;
@@ -131,6 +207,7 @@ private:
    static constexpr std::string::size_type kMaxQuotedLength = 80;
 
    std::istream& mStream;
+   std::streambuf* mBuffer; // null once the input has ended
    char mCurrent;
    std::string mTagStart;
 };
@@ -139,14 +216,18 @@ private:
 // current; the first character is taken whatever it is.
 void GatherUntil(TagScanner& in, std::string& text, const char* stopCharacters)
 {
+   const auto isStop = [stopCharacters](const char c)
+   {
+      for (const char* stop = stopCharacters; *stop != '\0'; ++stop)
+         if (*stop == c) return true;
+      return false;
+   };
    do
    {
       text += in.Current();
       DebugMessage(1, text);
       in.Take();
-   } while (std::char_traits<char>::find(stopCharacters,
-                                         std::char_traits<char>::length(stopCharacters),
-                                         in.Current()) == nullptr);
+   } while (!isStop(in.Current()));
 }
 
 // An attribute: its name up to a blank or "=", then its value between the
@@ -244,21 +325,43 @@ bool ParseXMLNumber(const std::string& text, long& value)
    return ParseNumber(text, value);
 }
 
-std::string FormatXMLNumber(const float internal, const float humanScale)
+std::string ShortestXMLNumberText(const double value,
+                                  const std::function<bool(const std::string&)>& readsBack)
 {
-   // Exact in double: two 24-bit significands make at most 48 bits.
-   const double human = static_cast<double>(internal) * static_cast<double>(humanScale);
    char buffer[64];
    std::string text;
    for (int precision = 6; precision <= std::numeric_limits<double>::max_digits10; ++precision)
    {
-      const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), human,
+      const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value,
                                                         std::chars_format::general, precision);
       text.assign(buffer, result.ptr);
-      REAL readBack = 0;
-      if (InternalFromHumanText(text, humanScale, readBack) && readBack == internal) break;
+      if (readsBack(text)) break;
    }
    return text;
+}
+
+std::string FormatXMLNumber(const float internal, const float humanScale)
+{
+   // Exact in double: two 24-bit significands make at most 48 bits.
+   const double human = static_cast<double>(internal) * static_cast<double>(humanScale);
+   return ShortestXMLNumberText(human,
+                                [internal, humanScale](const std::string& text)
+                                {
+                                   REAL readBack = 0;
+                                   return InternalFromHumanText(text, humanScale, readBack) &&
+                                          readBack == internal;
+                                });
+}
+
+bool IsXMLText(const std::string& text)
+{
+   for (std::string::size_type i = 0; i < text.size();)
+   {
+      const std::string::size_type length = XMLCharacterLength(text, i);
+      if (length == 0) return false;
+      i += length;
+   }
+   return true;
 }
 
 bool IsXMLBlank(const char c)
@@ -288,12 +391,25 @@ bool ReadTextBeforeNextTag(std::istream& is, std::string& text)
 {
    const std::string::size_type kMaxKeptLength = 128;
    text.clear();
+   // Straight from the stream's buffer, as the tag reader reads; the end of
+   // the input sets the end-of-file state, as a peek does.
+   std::streambuf* buffer = is.good() ? is.rdbuf() : nullptr;
+   if (buffer == nullptr)
+   {
+      is.setstate(std::ios::failbit);
+      return false;
+   }
    for (;;)
    {
-      const std::istream::int_type next = is.peek();
-      if (next == std::istream::traits_type::eof()) return false;
-      if (std::istream::traits_type::to_char_type(next) == '<') return true;
-      const char c = static_cast<char>(is.get());
+      const std::istream::int_type next = buffer->sgetc();
+      if (std::istream::traits_type::eq_int_type(next, std::istream::traits_type::eof()))
+      {
+         is.setstate(std::ios::eofbit);
+         return false;
+      }
+      const char c = std::istream::traits_type::to_char_type(next);
+      if (c == '<') return true;
+      buffer->sbumpc();
       if (text.empty() && IsXMLBlank(c)) continue;
       if (text.size() < kMaxKeptLength) text += c;
    }
@@ -407,7 +523,16 @@ std::string XMLQuilTag::ToXMLText() const
    if (mIsEndTag) return "</" + mName + ">";
    std::string text = "<" + mName;
    for (std::vector<std::string>::size_type i = 0; i < mAttributeNames.size(); ++i)
-      text += " " + mAttributeNames[i] + "=\"" + EscapeAttributeValue(mAttributeValues[i]) + "\"";
+   {
+      bool replaced = false;
+      text += " " + mAttributeNames[i] + "=\"" +
+              EscapeAttributeValue(mAttributeValues[i], replaced) + "\"";
+      // Names are never refused: what XML cannot hold is replaced, and said.
+      if (replaced)
+         WriteConsoleLine("XMLQuilTag: the attribute " + mAttributeNames[i] + " of <" + mName +
+                          "> holds bytes that XML cannot hold (control bytes or invalid UTF-8); "
+                          "each is written as U+FFFD");
+   }
    text += mIsEmptyTag ? "/>" : ">";
    return text;
 }
@@ -586,6 +711,13 @@ void RefinablePar::XMLInput(std::istream& is, const XMLQuilTag& tag)
    DebugMessageEnter(5, "RefinablePar::XMLInput():" << this->GetName());
    for (int i = 0; i < tag.GetNbAttribute(); ++i)
       ReadParAttribute(*this, tag.GetAttributeName(i), tag.GetAttributeValue(i));
+   // "<Par .../>" holds no value: the tag that follows belongs to the next
+   // element, not to this one.
+   if (tag.IsEmptyTag())
+   {
+      DebugMessageLeave(5, "RefinablePar::XMLInput():" << this->GetName());
+      return;
+   }
 
    std::string valueText;
    if (!ReadTextBeforeNextTag(is, valueText))
@@ -594,9 +726,15 @@ void RefinablePar::XMLInput(std::istream& is, const XMLQuilTag& tag)
                               "is truncated");
    REAL value = 0;
    if (InternalFromHumanText(valueText, this->GetHumanScale(), value))
-      // The human value converted exactly: the same as SetHumanValue (limits
-      // just read, period, click), without the REAL division's rounding.
-      this->SetValue(value);
+   {
+      // The value comes back exactly as it was saved, inside its limits or
+      // not (a new molecule's first bond length is 0 with limits 1 to 5 A; a
+      // power's Biso may be set beyond 0.1 to 5): clamping or wrapping here
+      // would change a file in every save and load. The bounds rule applies
+      // at the next move, as for any value.
+      this->Click();
+      *mpValue = value;
+   }
    else
       ReportXMLNotANumber("RefinablePar::XMLInput():" + this->GetName(), "the value", valueText,
                           "it is left unchanged");

@@ -1,6 +1,7 @@
 #ifndef QUILMORE_REFINABLE_IO_H
 #define QUILMORE_REFINABLE_IO_H
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -14,9 +15,12 @@ namespace Quilmore
 // the tags.
 //
 // The writer escapes the characters " < > & of attribute values as
-// &quot; &lt; &gt; &amp; and the reader turns those four back, so that any
-// name typed by the user survives a round trip; a file without such
-// characters reads and writes exactly as before. The reader understands
+// &quot; &lt; &gt; &amp;, and the tab, line feed and carriage return as
+// &#9; &#10; &#13;, and the reader turns those seven back, so that any name
+// typed by the user survives a round trip; a file without such characters
+// reads and writes exactly as before. Bytes that an XML file cannot hold
+// (other control bytes, invalid UTF-8) are written as U+FFFD, with a
+// console line: a name is never refused. The reader understands
 // what the writer produces: attributes in double quotes, no comments, no
 // declarations or processing instructions, and only the blank counts as
 // white space inside a tag.
@@ -100,6 +104,18 @@ bool ParseXMLNumber(const std::string& text, long& value);
 // (the value divided by humanScale in double): 0.1 stays "0.1", and no
 // value is changed by a save and a load. Whatever the stream's flags.
 std::string FormatXMLNumber(float internal, float humanScale = 1);
+// The same rule for any conversion: the text of value with the fewest
+// significant digits, from 6 up, for which readsBack(text) holds, where
+// readsBack is the reader's own conversion compared with the stored value
+// (a distance read back and squared, say). When no text up to 17 digits
+// passes (a value that is not a number), the 17-digit text is given.
+std::string ShortestXMLNumberText(double value,
+                                  const std::function<bool(const std::string&)>& readsBack);
+
+// True when the text is XML characters only, in well-formed UTF-8: what the
+// tag writer puts in a file unchanged. A symbol that is not (a NUL byte, a
+// control byte) cannot be one the user typed, nor be written back.
+bool IsXMLText(const std::string& text);
 
 // The blanks of the text between tags: blank, tab and the line ends.
 bool IsXMLBlank(char c);

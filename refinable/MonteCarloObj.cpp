@@ -46,7 +46,9 @@ void MonteCarloObj::Construct(const char* debugText, bool registerInGlobalList)
    mMutationAmplitudeScheduleOption.SetChoice(ANNEALING_EXPONENTIAL);
    // The registry asks for the window (WXCreate) when it has one.
    if (registerInGlobalList) GetOptimizationObjRegistry().Register(*this);
-   InitRandomSeedFromTime();
+   // An internal optimiser (a molecule's minimiser, made in the middle of a
+   // run) leaves the generator alone, so that a seeded run can be replayed.
+   if (registerInGlobalList) InitRandomSeedFromTime();
    DebugMessageLeave(5, debugText);
 }
 

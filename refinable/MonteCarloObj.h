@@ -63,8 +63,9 @@ public:
    // (a string literal would otherwise convert to bool first).
    explicit MonteCarloObj(const std::string& name);
    explicit MonteCarloObj(const char* name);
-   // An optimiser with an empty name, registered only when internalUseOnly
-   // is false (the Z-matrix move minimiser passes true).
+   // An optimiser with an empty name, registered, and seeding the random
+   // generator from the clock, only when internalUseOnly is false (the
+   // Z-matrix move minimiser passes true).
    explicit MonteCarloObj(bool internalUseOnly);
    ~MonteCarloObj() override;
 
@@ -207,8 +208,9 @@ private:
    void ReadLimitsElement(std::istream& is, const XMLQuilTag& tag, REAL& maxValue, REAL& minValue);
    void ReadCostFunctionElement(const XMLQuilTag& tag);
    // The object named by "ObjectName" and "ObjectType" among all refinable
-   // objects; a miss throws the registry's QuilmoreException.
-   static RefinableObj& FindReferencedObject(const XMLQuilTag& tag);
+   // objects (the last of them); a miss throws QuilmoreException naming the
+   // element, the name and the class.
+   RefinableObj& FindReferencedObject(const XMLQuilTag& tag) const;
 
    RefObjOpt mAlgorithmOption;
    // Cost of the current configuration; -1 at construction.

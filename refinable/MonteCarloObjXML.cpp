@@ -71,7 +71,8 @@ void MonteCarloObj::XMLInput(std::istream& is, const XMLQuilTag& startTag)
    DebugMessageEnter(5, "MonteCarloObj::XMLInput():" << mName);
    std::string name;
    if (startTag.FindAttribute("Name", name)) SetName(name);
-   for (;;)
+   // "<GlobalOptimObj .../>" has no content: the tags after it are not its.
+   while (!startTag.IsEmptyTag())
    {
       XMLQuilTag tag;
       is >> tag;
@@ -107,11 +108,22 @@ void MonteCarloObj::ReadChildElement(std::istream& is, const XMLQuilTag& tag)
       ReadCostFunctionElement(tag);
 }
 
-RefinableObj& MonteCarloObj::FindReferencedObject(const XMLQuilTag& tag)
+RefinableObj& MonteCarloObj::FindReferencedObject(const XMLQuilTag& tag) const
 {
-   // A miss writes the registry's message and throws.
-   return gRefinableObjRegistry.GetObj(tag.GetAttributeValueOrEmpty("ObjectName"),
-                                       tag.GetAttributeValueOrEmpty("ObjectType"));
+   const std::string objectName = tag.GetAttributeValueOrEmpty("ObjectName");
+   const std::string className = tag.GetAttributeValueOrEmpty("ObjectType");
+   // The last object of that name and class, as every reference by name
+   // finds; the file holds the objects before the optimizers.
+   for (long i = gRefinableObjRegistry.GetNb() - 1; i >= 0; --i)
+   {
+      RefinableObj& obj = gRefinableObjRegistry.GetObj(i);
+      if (obj.GetName() == objectName && obj.GetClassName() == className) return obj;
+   }
+   throw QuilmoreException("MonteCarloObj::XMLInput(): the " + tag.GetName() +
+                           " element of optimizer \"" + mName + "\" names the " + className +
+                           " \"" + objectName +
+                           "\", which is not in memory (yet): the objects an optimizer names "
+                           "must come before it");
 }
 
 void MonteCarloObj::ReadLimitsElement(std::istream& is, const XMLQuilTag& tag, REAL& maxValue,

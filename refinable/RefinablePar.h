@@ -109,7 +109,7 @@ public:
    // The "Par" XML element (defined with the XML tag code). Values are
    // written in human units. XMLOutput writes the indentation and the
    // element, not the line end; XMLInput reads the rest of the element whose
-   // start tag has been read.
+   // start tag has been read (nothing more for an empty "<Par .../>").
    void XMLOutput(std::ostream& os, const std::string& name, int indent = 0) const;
    void XMLOutput(std::ostream& os, int indent = 0) const;
    void XMLInput(std::istream& is, const XMLQuilTag& tag);

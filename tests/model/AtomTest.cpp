@@ -10,6 +10,7 @@
 #include "foundations/QuilmoreException.h"
 #include "tests/support/CaptureStdout.h"
 #include "tests/support/ModelParameterChecks.h"
+#include "tests/support/NoCrash.h"
 #include "tests/support/RecordingPeerFactory.h"
 #include "tests/support/TempDir.h"
 
@@ -209,12 +210,21 @@ TEST(Atom, ClientRegistrationFollowsThePower)
    EXPECT_EQ(iron.GetClientRegistry().GetNb(), nbClients - 1);
 }
 
+// The atom's destructor withdraws from its power only while the power is
+// alive: reaching a deleted one reads freed memory (an AddressSanitizer
+// build ends there, which the child process below turns into a failure).
 TEST(Atom, PowerDestroyedBeforeItsAtom)
 {
    auto oxygen = std::make_unique<ScatteringPowerAtom>("O", "O", 1.0f);
-   auto atom = std::make_unique<Atom>(0.1f, 0.2f, 0.3f, "O1", oxygen.get());
+   // Held bare: should its deletion fail, the atom is left alone.
+   Atom* atom = new Atom(0.1f, 0.2f, 0.3f, "O1", oxygen.get());
+   const long nbScatterer = GetScattererRegistry().GetNb();
+   const long nbPower = GetScatteringPowerAtomRegistry().GetNb();
    oxygen.reset();
-   atom.reset(); // must not reach the deleted power
+   EXPECT_EQ(GetScatteringPowerAtomRegistry().GetNb(), nbPower - 1);
+   ASSERT_NO_CRASH(delete atom);
+   delete atom;
+   EXPECT_EQ(GetScattererRegistry().GetNb(), nbScatterer - 1);
 }
 
 TEST(Atom, WindowsComeFromThePeerFactoryAndGoWithTheirObjects)

@@ -15,6 +15,7 @@
 #include "model/Crystal.h"
 #include "model/DistanceTable.h"
 #include "model/ScatteringPowerAtom.h"
+#include "spacegroup/SpaceGroup.h"
 #include "support/TestSeed.h" // TestSeed: printed, and replayed from QUILMORE_TEST_SEED
 
 namespace QuilmoreTest
@@ -49,43 +50,99 @@ inline std::unique_ptr<Quilmore::Crystal> NewCrystal(const CellCase& cellCase)
                   cellCase.cell[4], cellCase.cell[5], cellCase.symbol));
 }
 
-// Length (A) of the shortest lattice image of a fractional difference, in
-// double precision: the difference is brought into [-0.5, 0.5) and every
-// neighbouring cell tried, since an oblique cell may have its nearest image
-// one cell over.
-inline double NearestImageDistance(const Quilmore::Crystal& crystal, double dx, double dy,
-                                   double dz)
+// The fractional-to-orthonormal matrix (row-major) of a cell in A and
+// degrees, in double precision: x along a, y in the a-b plane.
+inline void OrthMatrixOfCell(const double cell[6], double m[9])
 {
-   double base[3] = {dx, dy, dz};
-   for (double& b : base)
-      b -= std::floor(b + 0.5);
-   double best = 1e30;
-   for (int nx = -1; nx <= 1; ++nx)
-      for (int ny = -1; ny <= 1; ++ny)
-         for (int nz = -1; nz <= 1; ++nz)
-         {
-            Quilmore::REAL x = static_cast<Quilmore::REAL>(base[0] + nx);
-            Quilmore::REAL y = static_cast<Quilmore::REAL>(base[1] + ny);
-            Quilmore::REAL z = static_cast<Quilmore::REAL>(base[2] + nz);
-            crystal.FracToOrth(x, y, z);
-            best = std::min(best, std::sqrt(double(x) * x + double(y) * y + double(z) * z));
-         }
-   return best;
+   const double ca = std::cos(cell[3] * kRadiansPerDegree),
+                cb = std::cos(cell[4] * kRadiansPerDegree);
+   const double cg = std::cos(cell[5] * kRadiansPerDegree),
+                sg = std::sin(cell[5] * kRadiansPerDegree);
+   const double volumeFactor = std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
+   const double rows[9] = {cell[0],
+                           cell[1] * cg,
+                           cell[2] * cb,
+                           0,
+                           cell[1] * sg,
+                           cell[2] * (ca - cb * cg) / sg,
+                           0,
+                           0,
+                           cell[2] * volumeFactor / sg};
+   std::copy(rows, rows + 9, m);
 }
 
-// Distances (A) from component i to every symmetric copy of component c,
-// each at its nearest image.
-inline std::vector<double> CopyDistances(const Quilmore::Crystal& crystal, long i, long c)
+// The cell of a crystal (A, degrees) as its calculations see it.
+inline void CellOfCrystal(const Quilmore::Crystal& crystal, double cell[6])
 {
-   const Quilmore::ScatteringComponentList& list = crystal.GetScatteringComponentList();
+   for (int i = 0; i < 6; ++i)
+      cell[i] = i < 3 ? crystal.LatticePar(i) : crystal.LatticePar(i) / kRadiansPerDegree;
+}
+
+// Exhaustive search, in double precision: the distances (A) below limit
+// from the point p to every image of every symmetric copy of the point q
+// (fractions of the cell), over every operation of the group (centring and
+// inversion included) and every translation -2..2 along each axis from the
+// periodic difference. That reaches every image below the limit as long as
+// the limit is below 1.5 spacings of the lattice planes, which is checked.
+inline std::vector<double> ExhaustiveImageDistances(const Quilmore::SpaceGroup& group,
+                                                    const double cell[6], const double p[3],
+                                                    const double q[3], double limit)
+{
+   double m[9];
+   OrthMatrixOfCell(cell, m);
+   // Plane spacings: the diagonal of M's inverse gives |a*|, |b*|, |c*| only
+   // in part, so take the volume route: d(100) = V / (b c sin alpha), etc.
+   const double volume = m[0] * m[4] * m[8];
+   const double sines[3] = {std::sin(cell[3] * kRadiansPerDegree),
+                            std::sin(cell[4] * kRadiansPerDegree),
+                            std::sin(cell[5] * kRadiansPerDegree)};
+   const double spacings[3] = {volume / (cell[1] * cell[2] * sines[0]),
+                               volume / (cell[0] * cell[2] * sines[1]),
+                               volume / (cell[0] * cell[1] * sines[2])};
+   for (const double spacing : spacings)
+      EXPECT_LT(limit, 1.5 * spacing) << "the search does not reach far enough";
    const Quilmore::QuilMatrix<Quilmore::REAL> copies =
-       crystal.GetSpaceGroup().GetAllSymmetrics(list(c).mX, list(c).mY, list(c).mZ);
+       group.GetAllSymmetrics(static_cast<Quilmore::REAL>(q[0]), static_cast<Quilmore::REAL>(q[1]),
+                              static_cast<Quilmore::REAL>(q[2]));
    std::vector<double> distances;
    for (long s = 0; s < copies.rowCount(); ++s)
-      distances.push_back(NearestImageDistance(crystal, copies(s, 0) - double(list(i).mX),
-                                               copies(s, 1) - double(list(i).mY),
-                                               copies(s, 2) - double(list(i).mZ)));
+   {
+      double base[3];
+      for (int k = 0; k < 3; ++k)
+      {
+         base[k] = double(copies(s, k)) - p[k];
+         base[k] -= std::floor(base[k] + 0.5);
+      }
+      for (int tx = -2; tx <= 2; ++tx)
+         for (int ty = -2; ty <= 2; ++ty)
+            for (int tz = -2; tz <= 2; ++tz)
+            {
+               const double d[3] = {base[0] + tx, base[1] + ty, base[2] + tz};
+               double length2 = 0;
+               for (int row = 0; row < 3; ++row)
+               {
+                  const double u =
+                      m[3 * row] * d[0] + m[3 * row + 1] * d[1] + m[3 * row + 2] * d[2];
+                  length2 += u * u;
+               }
+               if (std::sqrt(length2) < limit) distances.push_back(std::sqrt(length2));
+            }
+   }
+   std::sort(distances.begin(), distances.end());
    return distances;
+}
+
+// The same from component i to the images of the copies of component c of
+// a crystal.
+inline std::vector<double> CopyDistances(const Quilmore::Crystal& crystal, long i, long c,
+                                         double limit)
+{
+   const Quilmore::ScatteringComponentList& list = crystal.GetScatteringComponentList();
+   double cell[6];
+   CellOfCrystal(crystal, cell);
+   const double p[3] = {list(i).mX, list(i).mY, list(i).mZ};
+   const double q[3] = {list(c).mX, list(c).mY, list(c).mZ};
+   return ExhaustiveImageDistances(crystal.GetSpaceGroup(), cell, p, q, limit);
 }
 
 // Checks that two lists of distances (A) agree below a limit: every

@@ -157,7 +157,7 @@ REAL AntiBumpProfile(REAL t)
 }
 
 // The cost of unlike pairs by brute force: every component against every
-// symmetric copy of every other-kind component, at its nearest image.
+// image of every symmetric copy of every other-kind component.
 double BruteForceAntiBumpCost(const Crystal& crystal, double bumpDistance)
 {
    const ScatteringComponentList& list = crystal.GetScatteringComponentList();
@@ -167,7 +167,7 @@ double BruteForceAntiBumpCost(const Crystal& crystal, double bumpDistance)
       for (long c = 0; c < n; ++c)
       {
          if (list(c).mpScattPow == list(i).mpScattPow) continue;
-         for (const double d : CopyDistances(crystal, i, c))
+         for (const double d : CopyDistances(crystal, i, c, bumpDistance))
             if (d < bumpDistance) cost += AntiBumpProfile(static_cast<REAL>(d / bumpDistance));
       }
    return cost / (double(n) * n);

@@ -1,5 +1,5 @@
-// The crystal's distance table and minimum-distance table against a
-// brute-force search written here independently.
+// The crystal's distance table and minimum-distance table against an
+// exhaustive search written here independently.
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -24,7 +24,7 @@ double BruteForceMinDistance(const Crystal& crystal, long i, long c, double minD
                              double limit)
 {
    double best = limit;
-   for (const double d : CopyDistances(crystal, i, c))
+   for (const double d : CopyDistances(crystal, i, c, limit))
       if (!(c == i && d <= minDistance)) best = std::min(best, d);
    return best < limit ? best : 0;
 }
@@ -35,7 +35,7 @@ const CellCase kGroups[] = {
     {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}}, {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}},
 };
 
-const double kTolerance = 2e-3; // A: the fixed-point grain and float rounding
+const double kTolerance = 1e-4; // A: float rounding
 const double kLimit = 3.0;
 
 void FillRandomAtoms(Crystal& crystal, std::mt19937& random, int nbAtom)
@@ -59,7 +59,7 @@ void ExpectDistanceTableMatchesBruteForce(const Crystal& crystal)
       for (long c = 0; c < n; ++c)
       {
          SCOPED_TRACE(::testing::Message() << "component " << i << " to copies of " << c);
-         ExpectSameDistancesBelow(CopyDistances(crystal, i, c),
+         ExpectSameDistancesBelow(CopyDistances(crystal, i, c, kLimit),
                                   TableDistances(crystal.GetDistanceTable(), i, c), kLimit,
                                   kTolerance);
       }

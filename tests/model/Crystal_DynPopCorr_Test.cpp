@@ -8,6 +8,7 @@
 #include "foundations/Debug.h"
 #include "model/Crystal.h"
 #include "support/CaptureStdout.h"
+#include "support/NoCrash.h"
 #include "support/TempDir.h"
 #include "tests/model/CrystalTestHelpers.h"
 
@@ -213,6 +214,7 @@ TEST(CrystalDynPopCorr, DummyAtomsAndMoleculeKindsNeitherCrashNorCount)
    AddAtom(*crystal, nullptr, 0.3, 0.3, 0.3, "dummy");
    AddAtom(*crystal, molecule, 0.5, 0.5, 0.5, "M1");
    AddAtom(*crystal, molecule, 0.5, 0.5, 0.5, "M2");
+   ASSERT_NO_CRASH(crystal->GetScatteringComponentList());
    EXPECT_FLOAT_EQ(Correction(*crystal, 0), 1.0f);
    EXPECT_FLOAT_EQ(Correction(*crystal, 1), 1.0f);
    // Whole molecules of one kind still merge in the correction.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/Crystal.h"
+#include "support/NoCrash.h"
 #include "support/TempDir.h"
 #include "tests/model/CrystalTestHelpers.h"
 
@@ -179,7 +180,8 @@ TEST(CrystalOwnership, APowerInUseIsNotRemoved)
    ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
    ScatteringPowerAtom* unused = AddPower(crystal, "Cl", "Cl");
    Atom* atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
-   EXPECT_THROW(crystal.RemoveScatteringPower(oxygen), QuilmoreException);
+   // Removed, the power would leave its atom dangling: stop at once.
+   ASSERT_THROW(crystal.RemoveScatteringPower(oxygen), QuilmoreException);
    EXPECT_EQ(crystal.GetScatteringPowerRegistry().GetNb(), 2);
    EXPECT_EQ(atom->GetScatteringPower(), oxygen);
    EXPECT_EQ(crystal.GetScatteringComponentList()(0).mpScattPow, oxygen);
@@ -190,6 +192,62 @@ TEST(CrystalOwnership, APowerInUseIsNotRemoved)
    crystal.RemoveScatterer(atom);
    crystal.RemoveScatteringPower(oxygen);
    EXPECT_EQ(crystal.GetScatteringPowerRegistry().GetNb(), 0);
+}
+
+// An atom turned dummy no longer uses its power: the crystal's list must
+// say so before the power may go, or the next cost would read it freed.
+TEST(CrystalOwnership, AnAtomTurnedDummyReleasesItsPower)
+{
+   const ScopedTempWorkingDir workingDir;
+   Crystal crystal;
+   ScatteringPowerAtom* oxygen = AddPower(crystal, "O", "O");
+   ScatteringPowerAtom* carbon = AddPower(crystal, "C", "C");
+   Atom* atom = AddAtom(crystal, oxygen, 0.1, 0.2, 0.3, "O1");
+   AddAtom(crystal, carbon, 0.15, 0.2, 0.3, "C1");
+   crystal.SetBumpMergeDistance(*carbon, *carbon, 1.5f);
+   EXPECT_EQ(crystal.GetBumpMergeCostFunction(), 0); // builds the list with oxygen
+   atom->Init(0.4f, 0.5f, 0.6f, "O1", nullptr);
+   ASSERT_EQ(crystal.GetScatteringComponentList()(0).mpScattPow, nullptr);
+   EXPECT_FLOAT_EQ(crystal.GetScatteringComponentList()(0).mX, 0.4f);
+   crystal.RemoveScatteringPower(oxygen);
+   ASSERT_NO_CRASH(crystal.GetBumpMergeCostFunction());
+   EXPECT_EQ(crystal.GetBumpMergeCostFunction(), 0);
+   EXPECT_FLOAT_EQ(crystal.GetScatteringComponentList()(1).mDynPopCorr, 1.0f);
+   // Given another power, the atom holds it at once.
+   atom->Init(0.2f, 0.2f, 0.3f, "O1", carbon); // 0.5 A from C1
+   EXPECT_EQ(crystal.GetScatteringComponentList()(0).mpScattPow, carbon);
+   EXPECT_GT(crystal.GetBumpMergeCostFunction(), 0);
+}
+
+// What the crystal does not hold it must not delete: the owner, or the
+// caller, would be left with a dangling pointer.
+TEST(CrystalOwnership, ObjectsOfAnotherOwnerAreNotRemoved)
+{
+   const ScopedTempWorkingDir workingDir;
+   Crystal crystal;
+   auto* owner = new Crystal;
+   ScatteringPowerAtom* ownersPower = AddPower(*owner, "O", "O");
+   Atom* ownersAtom = AddAtom(*owner, ownersPower, 0.1, 0.2, 0.3, "O1");
+   auto* stray = new Atom(0.5f, 0.5f, 0.5f, "stray", nullptr);
+   auto* strayPower = new ScatteringPowerAtom("Fe", "Fe", 1.0f);
+   const long nbScatterer = GetScattererRegistry().GetNb();
+   const long nbPower = GetScatteringPowerRegistry().GetNb();
+   EXPECT_THROW(crystal.RemoveScatterer(ownersAtom), QuilmoreException);
+   EXPECT_THROW(crystal.RemoveScatterer(stray), QuilmoreException);
+   EXPECT_THROW(crystal.RemoveScatteringPower(ownersPower), QuilmoreException);
+   EXPECT_THROW(crystal.RemoveScatteringPower(strayPower), QuilmoreException);
+   if (GetScattererRegistry().GetNb() != nbScatterer ||
+       GetScatteringPowerRegistry().GetNb() != nbPower)
+   {
+      // Deleted: the owner now holds dangling pointers; leave it alone.
+      ADD_FAILURE() << "an object that the crystal does not hold was deleted";
+      return;
+   }
+   EXPECT_EQ(owner->GetNbScatterer(), 1);
+   EXPECT_EQ(owner->GetScatteringComponentList()(0).mpScattPow, ownersPower);
+   delete stray;
+   delete strayPower;
+   delete owner;
 }
 
 TEST(CrystalOwnership, DeletionRemovesScatterersBeforeTheirPowers)

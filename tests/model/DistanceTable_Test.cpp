@@ -1,16 +1,21 @@
-// The fixed-point distance table against a brute-force search over every
-// symmetry image and the neighbouring cells, written here independently.
+// The fixed-point distance table against an exhaustive search over every
+// operation of the group and the translations -2..2, written here in double
+// precision.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundations/QuilmoreException.h"
 #include "model/DistanceTable.h"
 #include "model/UnitCell.h"
 #include "spacegroup/SpaceGroup.h"
+#include "support/CaptureStdout.h"
+#include "support/TempDir.h"
 #include "support/TestSeed.h"
 #include "tests/model/CrystalTestHelpers.h"
 
@@ -25,24 +30,33 @@ const double kDegree = M_PI / 180.0;
 struct GroupCase
 {
    const char* symbol;
-   // Lengths A, angles degrees; already obeying the group's ties. Every
-   // lattice vector is longer than 6 A, so that at most one image of a copy
-   // lies within 3 A of a point.
+   // Lengths A, angles degrees; already obeying the group's ties.
    double cell[6];
    int nbAtom;
 };
 
 const GroupCase kGroupCases[] = {
-    {"P1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},    {"P-1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
-    {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}, 6}, {"C2/c", {12.0, 7.5, 9.0, 90, 110, 90}, 4},
-    {"Pnma", {8.0, 7.0, 9.5, 90, 90, 90}, 4},   {"P43212", {7.3, 7.3, 10.0, 90, 90, 90}, 4},
-    {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}, 3}, {"P63/mmc", {7.5, 7.5, 9.0, 90, 90, 120}, 3},
+    {"P1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
+    {"P-1", {7.1, 8.2, 9.3, 84, 97, 103}, 6},
+    {"P21/c", {7.5, 9.0, 8.0, 90, 105, 90}, 6},
+    {"C2/c", {12.0, 7.5, 9.0, 90, 110, 90}, 4},
+    {"Pnma", {8.0, 7.0, 9.5, 90, 90, 90}, 4},
+    {"P43212", {7.3, 7.3, 10.0, 90, 90, 90}, 4},
+    {"R-3", {12.5, 12.5, 9.0, 90, 90, 120}, 3},
+    {"P63/mmc", {7.5, 7.5, 9.0, 90, 90, 120}, 3},
     {"Fm-3m", {9.0, 9.0, 9.0, 90, 90, 90}, 3},
+    // Short axes, shorter than twice the margin, in oblique cells: several
+    // images of one copy lie within the margin, and the periodic difference
+    // taken one coordinate at a time is not the nearest image.
+    {"P-1", {7.3, 8.6, 4.97, 80, 115, 105}, 6},
+    {"P21/c", {5.2, 9.8, 11.4, 90, 118, 90}, 6},
+    {"P3221", {4.9, 4.9, 5.4, 90, 90, 120}, 4},
 };
 
 struct TableSetup
 {
    SpaceGroup group;
+   double cellDegrees[6];
    REAL cell[6];
    REAL bMatrix[9];
    REAL orthMatrix[9];
@@ -52,6 +66,7 @@ struct TableSetup
 void InitSetup(TableSetup& setup, const GroupCase& groupCase, std::mt19937& random)
 {
    setup.group.ChangeSpaceGroup(groupCase.symbol);
+   std::copy(groupCase.cell, groupCase.cell + 6, setup.cellDegrees);
    for (int i = 0; i < 6; ++i)
       setup.cell[i] = static_cast<REAL>(i < 3 ? groupCase.cell[i] : groupCase.cell[i] * kDegree);
    UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
@@ -74,6 +89,8 @@ void SetCubicCell(TableSetup& setup, REAL a)
 {
    const REAL cell[6] = {a, a, a, UnitCell::RightAngle, UnitCell::RightAngle, UnitCell::RightAngle};
    std::copy(cell, cell + 6, setup.cell);
+   const double cellDegrees[6] = {a, a, a, 90, 90, 90};
+   std::copy(cellDegrees, cellDegrees + 6, setup.cellDegrees);
    UnitCell::ComputeMatrices(setup.cell, setup.bMatrix, setup.orthMatrix);
 }
 
@@ -95,77 +112,46 @@ DistanceTableInput MakeInput(const TableSetup& setup)
    return input;
 }
 
-// Brute force, in double precision: the distances (A) from atom i to every
-// symmetric copy of atom c, each at its nearest image, below the limit.
-std::vector<double> BruteForceDistances(const TableSetup& setup, long i, long c, double limit)
+std::vector<double> ExhaustiveDistances(const TableSetup& setup, long i, long c, double limit)
 {
-   const QuilMatrix<REAL> copies =
-       setup.group.GetAllSymmetrics(setup.xyz[3 * c], setup.xyz[3 * c + 1], setup.xyz[3 * c + 2]);
-   std::vector<double> distances;
-   for (long s = 0; s < copies.rowCount(); ++s)
-   {
-      double best = 1e30;
-      // The difference brought into [-0.5, 0.5), then every neighbouring
-      // cell: oblique cells may have their nearest image one cell over.
-      double base[3];
-      for (int k = 0; k < 3; ++k)
-      {
-         base[k] = double(copies(s, k)) - setup.xyz[3 * i + k];
-         base[k] -= std::floor(base[k] + 0.5);
-      }
-      for (int nx = -1; nx <= 1; ++nx)
-         for (int ny = -1; ny <= 1; ++ny)
-            for (int nz = -1; nz <= 1; ++nz)
-            {
-               const double d[3] = {base[0] + nx, base[1] + ny, base[2] + nz};
-               double length2 = 0;
-               for (int row = 0; row < 3; ++row)
-               {
-                  double u = 0;
-                  for (int col = 0; col < 3; ++col)
-                     u += setup.orthMatrix[3 * row + col] * d[col];
-                  length2 += u * u;
-               }
-               best = std::min(best, length2);
-            }
-      if (std::sqrt(best) < limit) distances.push_back(std::sqrt(best));
-   }
-   std::sort(distances.begin(), distances.end());
-   return distances;
+   const double p[3] = {setup.xyz[3 * i], setup.xyz[3 * i + 1], setup.xyz[3 * i + 2]};
+   const double q[3] = {setup.xyz[3 * c], setup.xyz[3 * c + 1], setup.xyz[3 * c + 2]};
+   return QuilmoreTest::ExhaustiveImageDistances(setup.group, setup.cellDegrees, p, q, limit);
 }
 
-// One fixed-point unit of the longest edge, and some float rounding.
-const double kDistanceTolerance = 2e-3;
+// The table's float rounding; the exhaustive search is in double precision.
+const double kDistanceTolerance = 1e-4;
 const double kLimit = 3.0;
 
-void ExpectTableMatchesBruteForce(const TableSetup& setup, const DistanceTable& table)
+void ExpectTableMatchesExhaustiveSearch(const TableSetup& setup, const DistanceTable& table,
+                                        double limit)
 {
    const long nbAtom = static_cast<long>(setup.xyz.size() / 3);
    for (long i = 0; i < nbAtom; ++i)
       for (long c = 0; c < nbAtom; ++c)
       {
          SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
-         ExpectSameDistancesBelow(BruteForceDistances(setup, i, c, kLimit),
-                                  TableDistances(table, i, c), kLimit, kDistanceTolerance);
+         ExpectSameDistancesBelow(ExhaustiveDistances(setup, i, c, limit),
+                                  TableDistances(table, i, c), limit, kDistanceTolerance);
       }
 }
 } // namespace
 
-TEST(DistanceTableFast, FindsEveryPairBelowThreeAngstromInSeveralGroups)
+TEST(DistanceTableFast, HoldsEveryImageWithinTheMarginAndItsDistance)
 {
    std::mt19937 random(QuilmoreTest::TestSeed("DistanceTableFast"));
    for (const GroupCase& groupCase : kGroupCases)
-   {
-      SCOPED_TRACE(groupCase.symbol);
-      TableSetup setup;
-      InitSetup(setup, groupCase, random);
-      DistanceTable table;
-      table.BuildFast(MakeInput(setup), static_cast<REAL>(kLimit));
-      ExpectTableMatchesBruteForce(setup, table);
-      // The reduction keeps at most every position.
-      EXPECT_LE(table.GetNbRow(),
-                (long)setup.xyz.size() / 3 * setup.group.GetNbSymmetrics(false, false));
-   }
+      for (const double margin : {1.0, 3.0, 4.0})
+      {
+         SCOPED_TRACE(::testing::Message()
+                      << groupCase.symbol << " " << groupCase.cell[0] << " " << groupCase.cell[1]
+                      << " " << groupCase.cell[2] << ", margin " << margin);
+         TableSetup setup;
+         InitSetup(setup, groupCase, random);
+         DistanceTable table;
+         table.BuildFast(MakeInput(setup), static_cast<REAL>(margin));
+         ExpectTableMatchesExhaustiveSearch(setup, table, margin);
+      }
 }
 
 TEST(DistanceTableFast, KeepsEveryPositionWhenTheAsymmetricUnitIsTheWholeCell)
@@ -225,7 +211,7 @@ TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
    // Row 0 of each atom is its own position (the identity comes first).
    const long nbSymmetric = setup.group.GetNbSymmetrics(false, false);
    DistanceTable fast;
-   fast.BuildFast(MakeInput(setup), 100.0f);
+   fast.BuildFast(MakeInput(setup), static_cast<REAL>(kLimit));
    for (long i = 0; i < 6; ++i)
       for (long c = 0; c < 6; ++c)
       {
@@ -234,7 +220,7 @@ TEST(DistanceTableFull, IsSquareSymmetricAndAgreesWithTheFastForm)
             fromFull.push_back(
                 std::sqrt(full.GetSquaredDistance(c * nbSymmetric + s, i * nbSymmetric)));
          SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
-         ExpectSameDistancesBelow(fromFull, TableDistances(fast, i, c), kLimit, kDistanceTolerance);
+         ExpectSameDistancesBelow(fromFull, TableDistances(fast, i, c), kLimit, 2e-3);
       }
 }
 
@@ -269,9 +255,9 @@ TEST(DistanceTableSymmetry, PositionsAreTheSpaceGroupsOwnInItsOrder)
 namespace
 {
 // Pmmm's eight copies of (x, 0.1, 0.1) in a 16 A cube, reduced to the box
-// from 0 to (0.5, 0.5, 0.5) widened by 1 A = 1/16 of the edge: in fixed
-// point the upper bound is (0.0625 + 0.5) x 16384 = 9216 and the lower one
-// (1 - 0.0625) x 16384 = 15360, both exact.
+// from 0 to (0.5, 0.5, 0.5) widened by 1 A = 1/16 of the edge: the upper
+// bound is 0.0625 + 0.5 = 9216/16384 of the edge and the lower one
+// 1 - 0.0625 = 15360/16384, both exact in floating and in fixed point.
 long RetainedRowsOfPmmmCopies(REAL x)
 {
    TableSetup setup;
@@ -316,4 +302,62 @@ TEST(DistanceTableFast, AComponentWithNoCopyInsideTheUnitKeepsItsOwnPosition)
    table.BuildFast(input, 2.5f);
    ASSERT_EQ(table.GetNbRow(), 1);
    EXPECT_NEAR(table.GetSquaredDistance(0, 0), 0, 1e-6);
+}
+
+TEST(DistanceTableFast, APositionFarOutsideTheCellIsMeasuredFromItsPlaceInTheCell)
+{
+   // 200000.25 and -199999.625 are 0.25 and 0.375 plus whole cells, and exact
+   // floats. In P1 the components' own positions are the references, in
+   // P21/c copies in the asymmetric unit.
+   for (const char* symbol : {"P1", "P21/c"})
+   {
+      SCOPED_TRACE(symbol);
+      TableSetup near, far;
+      for (TableSetup* setup : {&near, &far})
+      {
+         setup->group.ChangeSpaceGroup(symbol);
+         SetCubicCell(*setup, 10);
+      }
+      near.xyz = {0.25f, 0.3f, 0.1f, 0.3f, 0.375f, 0.1f};
+      far.xyz = {200000.25f, 0.3f, 0.1f, 0.3f, -199999.625f, 0.1f};
+      DistanceTable nearTable, farTable;
+      nearTable.BuildFast(MakeInput(near), 3.0f);
+      farTable.BuildFast(MakeInput(far), 3.0f);
+      for (long i = 0; i < 2; ++i)
+         for (long c = 0; c < 2; ++c)
+         {
+            SCOPED_TRACE(::testing::Message() << "atom " << i << " to copies of atom " << c);
+            ExpectSameDistancesBelow(ExhaustiveDistances(near, i, c, 3.0),
+                                     TableDistances(farTable, i, c), 3.0, kDistanceTolerance);
+         }
+      EXPECT_EQ(farTable.GetNbRow(), nearTable.GetNbRow());
+   }
+}
+
+TEST(DistanceTableFast, ANonFiniteCoordinateOrAMarginOverTooManyCellsIsRefused)
+{
+   QuilmoreTest::ScopedTempWorkingDir workingDir; // for the emergency save
+   QuilmoreTest::CaptureStdout quiet;
+   for (const REAL bad :
+        {std::numeric_limits<REAL>::quiet_NaN(), std::numeric_limits<REAL>::infinity(),
+         -std::numeric_limits<REAL>::infinity()})
+   {
+      TableSetup setup;
+      setup.group.ChangeSpaceGroup("P-1");
+      SetCubicCell(setup, 10);
+      setup.xyz = {0.1f, 0.2f, 0.3f, 0.4f, bad, 0.6f};
+      DistanceTable table;
+      EXPECT_THROW(table.BuildFast(MakeInput(setup), 1.0f), QuilmoreException) << bad;
+      EXPECT_EQ(table.GetNbRow(), 0);
+   }
+   TableSetup setup;
+   setup.group.ChangeSpaceGroup("P1");
+   SetCubicCell(setup, 10);
+   setup.xyz = {0.1f, 0.2f, 0.3f};
+   DistanceTable table;
+   EXPECT_THROW(table.BuildFast(MakeInput(setup), 1000.0f), QuilmoreException);
+   EXPECT_EQ(table.GetNbRow(), 0);
+   // Far, but within reach: 31 cells of 10 A.
+   table.BuildFast(MakeInput(setup), 310.0f);
+   EXPECT_GT(table.GetNbRow(), 60 * 60 * 60);
 }

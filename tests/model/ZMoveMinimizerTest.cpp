@@ -2,9 +2,11 @@
 // conformation jumps and gene groups.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ZTestHelpers.h"
@@ -15,6 +17,7 @@
 #include "refinable/GlobalOptimObj.h"
 #include "support/CaptureStdout.h"
 #include "support/ModelParameterChecks.h"
+#include "support/TempDir.h"
 #include "support/TestSeed.h"
 
 using namespace Quilmore;
@@ -398,4 +401,50 @@ TEST_F(ZMovesTest, FixedPsiIsNeverTurned)
       ASSERT_EQ(m->GetPsi(), psi) << "trial " << trial;
    }
    EXPECT_EQ(nbPsiDrawn, 2);
+}
+
+namespace
+{
+// An annealing run of a 14-row chain against the crystal's anti-bump cost:
+// its molecule makes conformation jumps, whose first one builds the
+// minimiser and its inner optimiser. Returns the molecule's values.
+std::vector<REAL> SeededRunWithConformationJumps(unsigned int seed)
+{
+   const ScopedTempWorkingDir workingDir;
+   std::unique_ptr<Crystal> crystal = NewObliqueCrystal();
+   ScatteringPowerAtom* carbon = AddPower(*crystal, "C");
+   ZScatterer* molecule = AddMolecule(*crystal, "Chain", 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f);
+   AddChain(*molecule, carbon, 14);
+   crystal->SetBumpMergeDistance(*carbon, *carbon, 2.0f, false);
+   MonteCarloObj optimizer("replay");
+   optimizer.AddRefinableObj(*crystal);
+   optimizer.AddGetCostFunctionValue(*crystal, 0, 1.0f);
+   optimizer.SetAlgorithmSimulAnnealing(ANNEALING_EXPONENTIAL, 0.1f, 0.001f, ANNEALING_EXPONENTIAL,
+                                        4.0f, 1.0f);
+   QuilSeedRandom(seed);
+   long nbTrial = 800;
+   {
+      CaptureStdout quiet;
+      optimizer.Optimize(nbTrial, true, 0);
+   }
+   std::vector<REAL> values;
+   for (long i = 0; i < molecule->GetNbPar(); ++i)
+      values.push_back(molecule->GetPar(i).GetValue());
+   return values;
+}
+} // namespace
+
+// A seeded run gives the same result twice, also when the clock has moved
+// on between the two runs: nothing in it seeds the generator again.
+TEST(ZMovesReplay, ASeededRunWithConformationJumpsIsReplayed)
+{
+   gRandomSeedPending = false;
+   const unsigned int seed = TestSeed("ZMovesReplay");
+   const unsigned int clockBefore = QuilSeedRandomFromClock();
+   const std::vector<REAL> first = SeededRunWithConformationJumps(seed);
+   // Until the clock's seed (minutes x 60 + seconds) is another one.
+   while (QuilSeedRandomFromClock() == clockBefore)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+   const std::vector<REAL> second = SeededRunWithConformationJumps(seed);
+   EXPECT_EQ(first, second);
 }

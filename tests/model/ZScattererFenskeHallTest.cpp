@@ -241,6 +241,30 @@ TEST_F(FenskeHallTest, OpenBabelFilesReadBackAsTheSameMolecule)
    }
 }
 
+// An import appends: the file's references count from the first new row,
+// so the new rows keep the file's shape, wherever they start.
+TEST_F(FenskeHallTest, ImportIntoAMoleculeWithRowsAppendsTheFileAsItStands)
+{
+   ImportFile(kFixtureDir + "ibuprofen.fhz");
+   const long firstRow = molecule->GetNbZAtom();
+   ImportFile(kFixtureDir + "ethanol.fhz");
+   ASSERT_EQ(molecule->GetNbZAtom(), firstRow + 9);
+   // O3 bonds to C2 with angle atom C1; the H of atom 9 bonds to O3, angle
+   // C2, dihedral C1 (the file's "H 3 0.972 2 107.560 1 300.1").
+   EXPECT_EQ(molecule->GetZBondAtom(firstRow + 2), firstRow + 1);
+   EXPECT_EQ(molecule->GetZAngleAtom(firstRow + 2), firstRow);
+   EXPECT_EQ(molecule->GetZBondAtom(firstRow + 8), firstRow + 2);
+   EXPECT_EQ(molecule->GetZAngleAtom(firstRow + 8), firstRow + 1);
+   EXPECT_EQ(molecule->GetZDihedralAngleAtom(firstRow + 8), firstRow);
+   EXPECT_NEAR(molecule->GetZBondLength(firstRow + 1), 1.514, 1e-6);
+   const std::vector<Point> all = OrthonormalCoordinates(*molecule);
+   const std::vector<Point> ethanol(all.begin() + firstRow, all.end());
+   EXPECT_LT(SuperposedRmsd(ethanol, ReadXyz(kFixtureDir + "ethanol.xyz")), 0.01);
+   // The rows before the import keep their shape too.
+   const std::vector<Point> ibuprofen(all.begin(), all.begin() + firstRow);
+   EXPECT_LT(SuperposedRmsd(ibuprofen, ReadXyz(kFixtureDir + "ibuprofen.xyz")), 0.01);
+}
+
 // Open Babel writes the files again from the committed coordinates; they
 // read back as the committed ones do. Runs only where obabel is installed.
 TEST_F(FenskeHallTest, RegeneratedOpenBabelFilesMatchTheFixtures)

@@ -201,7 +201,9 @@ TEST_F(ZScattererTest, AddAtomRefusesReferencesOutsideTheEarlierRows)
    for (const Case& c : cases)
    {
       const long nbPar = molecule->GetNbPar();
-      EXPECT_THROW(molecule->AddAtom("Bad", carbon, c.bond, 1.5f, c.angle, 1.9f, c.dihed, 1, 1),
+      // A row accepted with a bad reference would send the coordinates out
+      // of the rows: stop here rather than go on to compute them.
+      ASSERT_THROW(molecule->AddAtom("Bad", carbon, c.bond, 1.5f, c.angle, 1.9f, c.dihed, 1, 1),
                    QuilmoreException)
           << c.bond << " " << c.angle << " " << c.dihed;
       EXPECT_EQ(molecule->GetZAtomRegistry().GetNb(), 4);
@@ -211,9 +213,9 @@ TEST_F(ZScattererTest, AddAtomRefusesReferencesOutsideTheEarlierRows)
    }
    // The first rows: row 1 may only bond to row 0, row 0 only refer to 0.
    ZScatterer* other = AddMolecule(*crystal, "Other");
-   EXPECT_THROW(other->AddAtom("A", carbon, 1, 0, 0, 0, 0, 0, 1), QuilmoreException);
+   ASSERT_THROW(other->AddAtom("A", carbon, 1, 0, 0, 0, 0, 0, 1), QuilmoreException);
    other->AddAtom("A", carbon, 0, 0, 0, 0, 0, 0, 1);
-   EXPECT_THROW(other->AddAtom("B", carbon, 1, 1.5f, 0, 0, 0, 0, 1), QuilmoreException);
+   ASSERT_THROW(other->AddAtom("B", carbon, 1, 1.5f, 0, 0, 0, 0, 1), QuilmoreException);
    EXPECT_EQ(other->GetZAtomRegistry().GetNb(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "GlobalOptimTestObjects.h"
 #include "foundations/QuilmoreException.h"
@@ -444,5 +445,26 @@ TEST(GlobalOptimObj, WindowRefreshesOfRunsWithoutANewBest)
       EXPECT_EQ(window.nbUpdate, algorithm == GLOBAL_OPTIM_PARALLEL_TEMPERING ? 1 : 0);
       EXPECT_EQ(window.nbTrialCountUpdate, 2);
       optimizer.WXDelete();
+   }
+}
+
+// Only the optimisers that a user makes seed the generator: an internal one
+// is made in the middle of a run (a molecule's minimiser, at its first
+// conformation jump) and must leave the sequence of a seeded run alone.
+TEST(GlobalOptimObj, OnlyAUsersOptimizerSeedsTheRandomGenerator)
+{
+   // A seed that the clock (minutes x 60 + seconds) gives for no one.
+   const unsigned int seed = QuilSeedRandomFromClock() + 3600;
+   QuilSeedRandom(seed);
+   const std::vector<int> expected = {QuilRand(), QuilRand(), QuilRand()};
+   QuilSeedRandom(seed);
+   {
+      MonteCarloObj internal(true);
+      EXPECT_EQ((std::vector<int>{QuilRand(), QuilRand(), QuilRand()}), expected);
+   }
+   QuilSeedRandom(seed);
+   {
+      MonteCarloObj user("user");
+      EXPECT_NE((std::vector<int>{QuilRand(), QuilRand(), QuilRand()}), expected);
    }
 }

@@ -145,20 +145,46 @@ TEST(GlobalOptimXML, ObjectsAreFoundByNameAndClassTheLastOneWinning)
    EXPECT_EQ(&loaded.GetRefinedObjList().GetObj(2L), &laterSame);
 }
 
-TEST(GlobalOptimXML, UnknownObjectGivesTheRegistrysMessage)
+// A name that no object bears yet (a forward reference, or an object the
+// file lacks) is refused with the element, the name and the class sought,
+// and without the listing of every object in memory.
+TEST(GlobalOptimXML, UnknownObjectIsRefusedNamingElementNameAndClass)
 {
    ScopedTempWorkingDir workingDir;
    QuadraticTestObj obj("known");
+   OtherTestObj sameNameOtherClass("ghost");
+   for (const char* element : {"RefinedObject", "CostFunction"})
+   {
+      MonteCarloObj loaded("");
+      CaptureStdout console;
+      EXPECT_THROW(ReadElement(loaded, std::string("<GlobalOptimObj Name=\"L\">\n<") + element +
+                                           " ObjectType=\"QuadraticTestObj\" ObjectName=\"ghost\" "
+                                           "FunctionId=\"0\"/>\n</GlobalOptimObj>\n"),
+                   QuilmoreException);
+      EXPECT_NE(console.text().find(std::string("the ") + element +
+                                    " element of optimizer \"L\" names the QuadraticTestObj "
+                                    "\"ghost\", which is not in memory"),
+                std::string::npos)
+          << console.text();
+      EXPECT_EQ(console.text().find("known"), std::string::npos) << console.text();
+      EXPECT_EQ(loaded.GetRefinedObjList().GetNb(), 0);
+      EXPECT_EQ(loaded.GetNbCostFunction(), 0u);
+   }
+}
+
+// An empty element has no content: the elements after it are not its own.
+TEST(GlobalOptimXML, EmptyElementReadsItsNameOnly)
+{
+   QuadraticTestObj obj("obj");
    MonteCarloObj loaded("");
-   CaptureStdout console;
-   EXPECT_THROW(
-       ReadElement(loaded, "<GlobalOptimObj Name=\"L\">\n"
-                           "<RefinedObject ObjectType=\"QuadraticTestObj\" ObjectName=\"ghost\"/>\n"
-                           "</GlobalOptimObj>\n"),
-       QuilmoreException);
-   EXPECT_NE(console.text().find("ObjRegistry<T>::Find(ghost,QuadraticTestObj): Not found !!"),
-             std::string::npos);
+   std::istringstream input("<GlobalOptimObj Name=\"empty\"/>\n"
+                            "<RefinedObject ObjectType=\"QuadraticTestObj\" ObjectName=\"obj\"/>\n"
+                            "<Next/>");
+   const XMLQuilTag startTag(input);
+   loaded.XMLInput(input, startTag);
+   EXPECT_EQ(loaded.GetName(), "empty");
    EXPECT_EQ(loaded.GetRefinedObjList().GetNb(), 0);
+   EXPECT_EQ(XMLQuilTag(input).GetName(), "RefinedObject");
 }
 
 TEST(GlobalOptimXML, ChildrenComeInAnyOrderAndUnknownOnesAreSkipped)

@@ -213,13 +213,20 @@ TEST_P(ParXMLInputCases, SetFlagsBoundsAndValue)
 INSTANTIATE_TEST_SUITE_P(
     Elements, ParXMLInputCases,
     ::testing::Values(
+        // A value is read back as it was saved, also outside its limits (a
+        // power's Biso of 0 or 8, a new molecule's first bond length of 0
+        // between 1 and 5 A): a save and a load change nothing.
         ParReadCase{
-            "ClampedToTheMaxJustRead",
+            "AboveTheMaxJustReadKeptAsWritten",
             "<Par Refined=\"1\" Limited=\"1\" Min=\"0.5\" Max=\"2\" Name=\"Biso\">7.25</Par>",
-            {false, true, 0.5f, 2.f, 2.f}},
-        ParReadCase{"ClampedToTheMinJustRead",
+            {false, true, 0.5f, 2.f, 7.25f}},
+        ParReadCase{"BelowTheMinJustReadKeptAsWritten",
                     "<Par Min=\"0.5\" Max=\"2\" Name=\"Biso\">-3</Par>",
-                    {false, true, 0.5f, 2.f, 0.5f}},
+                    {false, true, 0.5f, 2.f, -3.f}},
+        // An empty element holds no value: only its attributes count.
+        ParReadCase{"EmptyElementSetsItsAttributesOnly",
+                    "<Par Refined=\"0\" Min=\"0.5\" Name=\"Biso\"/>",
+                    {true, true, 0.5f, 5.f, 1.5f}},
         ParReadCase{"NotLimitedNotClamped",
                     "<Par Limited=\"0\" Name=\"Biso\">7.25</Par>",
                     {false, false, 0.1f, 5.f, 7.25f}},
@@ -254,7 +261,10 @@ TEST(ParXMLInput, PeriodicSetsOnlyTheFlag)
    ReadParElement(owner.par, "<Par Limited=\"0\" Periodic=\"1\" Name=\"Phi\">400</Par>");
    EXPECT_TRUE(owner.par.IsPeriodic());
    EXPECT_EQ(owner.par.GetPeriod(), kTwoPi);
-   // 400 degrees wraps at 360, not at 1 radian.
+   // The value is kept as written; the next move wraps it at 360 degrees,
+   // not at 1 radian.
+   EXPECT_NEAR(owner.par.GetHumanValue(), 400.f, 1e-3);
+   owner.par.Mutate(0);
    EXPECT_NEAR(owner.par.GetHumanValue(), 40.f, 1e-3);
    ReadParElement(owner.par, "<Par Periodic=\"0\" Name=\"Phi\">10</Par>");
    EXPECT_FALSE(owner.par.IsPeriodic());

@@ -2,6 +2,7 @@
 // reader makes of hand-written and odd tags, escaped attribute values, many
 // attributes, and files cut at every byte.
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -11,8 +12,10 @@
 
 #include "foundations/QuilmoreException.h"
 #include "refinable/IO.h"
+#include "support/CaptureStdout.h"
 #include "support/TempDir.h"
 #include "support/TimeLimit.h"
+#include "support/XmlCheck.h"
 
 using Quilmore::QuilmoreException;
 using Quilmore::XMLQuilTag;
@@ -236,6 +239,65 @@ TEST(XMLQuilTagRoundTrip, NamesWithMarkupCharactersSurvive)
    XMLQuilTag escaped("Atom", false, true);
    escaped.AddAttribute("Name", "\"<&>\"");
    EXPECT_EQ(WrittenText(escaped), "<Atom Name=\"&quot;&lt;&amp;&gt;&quot;\"/>");
+}
+
+TEST(XMLQuilTagWriter, TabAndLineEndsAreCharacterReferences)
+{
+   // A parser turns a raw tab or line end in a value into a blank: only
+   // references keep them.
+   XMLQuilTag tag("Atom", false, true);
+   tag.AddAttribute("Name", "a\tb\nc\rd");
+   EXPECT_EQ(WrittenText(tag), "<Atom Name=\"a&#9;b&#10;c&#13;d\"/>");
+   std::istringstream is(WrittenText(tag));
+   EXPECT_EQ(XMLQuilTag(is).GetAttributeValue(0), "a\tb\nc\rd");
+}
+
+// Bytes that an XML file cannot hold are written as U+FFFD, one console
+// line per value; everything else, multi-byte characters included, stays.
+TEST(XMLQuilTagWriter, BytesXMLCannotHoldBecomeReplacementCharacters)
+{
+   const std::string fffd = "\xEF\xBF\xBD";
+   struct Case
+   {
+      const char* label;
+      std::string raw;
+      std::string written;
+   };
+   const std::vector<Case> cases = {
+       {"control byte", "a\x01z", "a" + fffd + "z"},
+       {"escape and DEL", "\x1B[\x7F", fffd + "[\x7F"},
+       {"cut two-byte character", "x\xC3", "x" + fffd},
+       {"stray continuation byte", "\x80y", fffd + "y"},
+       {"overlong slash", "\xC0\xAF", fffd + fffd},
+       {"surrogate", "\xED\xA0\x80", fffd + fffd + fffd},
+       {"U+FFFE", "\xEF\xBF\xBE", fffd + fffd + fffd},
+       {"beyond U+10FFFF", "\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},
+       {"accents and symbols", "\xC3\xA9\xC2\xB0\xC3\x85 \xE2\x82\xAC \xF0\x9F\x98\x80",
+        "\xC3\xA9\xC2\xB0\xC3\x85 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+       {"a replacement character itself", fffd, fffd}};
+   QuilmoreTest::TempDir directory;
+   std::ofstream file(directory.file("tags.xml"), std::ios::binary);
+   file << "<Tags>";
+   for (const Case& c : cases)
+   {
+      XMLQuilTag tag("Atom", false, true);
+      tag.AddAttribute("Name", c.raw);
+      QuilmoreTest::CaptureStdout console;
+      const std::string text = WrittenText(tag);
+      EXPECT_EQ(text, "<Atom Name=\"" + c.written + "\"/>") << c.label;
+      const bool isReplaced = c.raw != c.written;
+      EXPECT_EQ(console.lines().size(), isReplaced ? 1u : 0u) << c.label << ": " << console.text();
+      if (isReplaced) EXPECT_NE(console.text().find("U+FFFD"), std::string::npos) << c.label;
+      // What is written reads back as written, and writes the same again.
+      std::istringstream is(text);
+      const XMLQuilTag reread(is);
+      EXPECT_EQ(reread.GetAttributeValue(0), c.written) << c.label;
+      EXPECT_EQ(WrittenText(reread), text) << c.label;
+      file << text;
+   }
+   file << "</Tags>";
+   file.close();
+   EXPECT_TRUE(QuilmoreTest::IsWellFormedXml(directory.file("tags.xml")));
 }
 
 TEST(XMLQuilTagRoundTrip, TwentyFiveAttributes)

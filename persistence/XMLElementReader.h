@@ -1,0 +1,92 @@
+#ifndef QUILMORE_PERSISTENCE_XMLELEMENTREADER_H
+#define QUILMORE_PERSISTENCE_XMLELEMENTREADER_H
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "foundations/General.h"
+#include "persistence/XMLElementWriter.h" // XMLParName
+#include "refinable/IO.h"
+#include "refinable/ObjRegistry.h"
+
+namespace Quilmore
+{
+class Crystal;
+class RefinableObj;
+class ScatteringPower;
+
+// The walk that every element reader of the object file makes over the
+// children of its element: tag after tag up to the element's own end tag,
+// with the "Par" children handed to the parameters they name and the
+// numbers of small elements ("RGBColour", "AntiBumpDistance") read between
+// their tags. Tags the reader does not know are met one by one and passed
+// over, so a file from a later version still reads.
+//
+// A file that ends inside the element raises QuilmoreException naming the
+// element and its object; nothing waits for more input.
+class XMLElementReader
+{
+public:
+   // startTag has just been read from is. where opens the messages
+   // ("Atom::XMLInput()"); what names the object ("atom \"O1\" of crystal
+   // \"NaCl\"").
+   XMLElementReader(std::istream& is, const XMLQuilTag& startTag, const std::string& where,
+                    const std::string& what);
+
+   // Reads the next child tag. False once the element's own end tag is
+   // read, and at once for an empty element ("<Atom .../>" has no content).
+   bool NextChild(XMLQuilTag& tag);
+
+   // When tag is a "Par" of one of those names, the owner's parameter of
+   // that number reads it (a number without a parameter, as the occupancy
+   // of a dummy atom, passes it over) and true is returned.
+   bool ReadPar(const XMLQuilTag& tag, RefinableObj& owner, const std::vector<XMLParName>& pars);
+
+   // The text of the child whose start tag is tag, as count numbers, then
+   // its end tag. False, with a console line, when the child is empty or
+   // its text is not exactly count finite numbers.
+   bool ReadNumbers(const XMLQuilTag& tag, std::size_t count, std::vector<REAL>& numbers);
+
+   // The crystal's scattering power of that name, which the attribute of
+   // tag gives: the last of the name, the one every reference by name
+   // finds. Powers come before whatever names them in a file, so a miss
+   // (or no crystal) raises QuilmoreException naming the element, the
+   // attribute and the name.
+   const ScatteringPower& FindPower(const Crystal* crystal, const XMLQuilTag& tag,
+                                    const std::string& attribute, const std::string& name) const;
+
+   // Messages of the element's own reader.
+   [[noreturn]] void Refuse(const std::string& reason) const;
+   void Report(const std::string& line) const;
+
+private:
+   [[noreturn]] void ThrowCut(const std::string& inside) const;
+
+   std::istream& mStream;
+   std::string mElementName;
+   bool mIsDone;
+   std::string mWhere;
+   std::string mWhat;
+};
+
+// Quotes a name for a message: "O1".
+std::string QuotedName(const std::string& name);
+
+// The last object of that name in the registry (the one a reference by
+// name finds), or null.
+template <class T> T* FindLastNamed(ObjRegistry<T>& registry, const std::string& name)
+{
+   for (long i = registry.GetNb() - 1; i >= 0; --i)
+      if (registry.GetObj(i).GetName() == name) return &registry.GetObj(i);
+   return nullptr;
+}
+template <class T> const T* FindLastNamed(const ObjRegistry<T>& registry, const std::string& name)
+{
+   for (long i = registry.GetNb() - 1; i >= 0; --i)
+      if (registry.GetObj(i).GetName() == name) return &registry.GetObj(i);
+   return nullptr;
+}
+} // namespace Quilmore
+
+#endif
