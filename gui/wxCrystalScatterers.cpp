@@ -20,6 +20,12 @@ namespace Quilmore
 {
 namespace
 {
+// Anti-bump distances are contact distances of a few Angstroems. The
+// crystal keeps the longest one it was ever given as the reach of its
+// distance table, so a typing slip such as 1000 would make every later
+// rebuild of the table fail.
+constexpr REAL kLongestAntiBumpDistance = 10; // A
+
 // What every object made from nothing is called; the user renames it.
 const char* const kNewObjectName = "Change Me!";
 
@@ -221,9 +227,9 @@ void WXCrystal::OnMenuAddAntiBumpDist(wxCommandEvent&)
       DebugMessageLeave(6, "WXCrystal::OnMenuAddAntiBumpDist():Cancelled");
       return;
    }
-   if (!(distance > 0))
+   if (!(distance > 0) || distance > kLongestAntiBumpDistance)
    {
-      ShowWhooops(this, "The antibump distance must be > 0 !");
+      ShowWhooops(this, "The antibump distance must be > 0 and at most 10 Angstroems !");
       DebugMessageLeave(6, "WXCrystal::OnMenuAddAntiBumpDist()");
       return;
    }

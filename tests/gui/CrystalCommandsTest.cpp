@@ -240,6 +240,8 @@ TEST_F(CrystalCommandsTest, AddAtomicScatteringPowerTwiceGivesTwoHydrogens)
 
 TEST_F(CrystalCommandsTest, AntiBumpDistances)
 {
+   NewAtom(crystal, 0, 0, 0, "Si1", *silicon);
+   NewAtom(crystal, 0.5f, 0.5f, 0.5f, "O1", *oxygen);
    {
       ScriptedDialogs dialogs;
       dialogs.AnswerChoice(0);
@@ -257,7 +259,8 @@ TEST_F(CrystalCommandsTest, AntiBumpDistances)
    ASSERT_EQ(table.rowCount(), 200);
    EXPECT_FLOAT_EQ(table(14, 8), 2.25f) << "squared, at the atomic numbers";
    EXPECT_FLOAT_EQ(table(8, 14), 2.25f);
-   for (const char* typed : {"0", "-2", "abc"})
+   // 1000 A would make the crystal's distance table unbuildable for good.
+   for (const char* typed : {"0", "-2", "abc", "1000", "10.5"})
    {
       ScriptedDialogs dialogs;
       dialogs.AnswerChoice(0);
@@ -268,6 +271,8 @@ TEST_F(CrystalCommandsTest, AntiBumpDistances)
       EXPECT_EQ(dialogs.shown.back().caption, "Whooops");
    }
    EXPECT_FLOAT_EQ(table(14, 14), 0) << "refused distances set nothing";
+   EXPECT_NO_THROW(crystal.GetScatteringComponentList());
+   EXPECT_TRUE(workingDir.entries().empty());
 }
 
 TEST_F(CrystalCommandsTest, CancelAtAnyStepChangesNothing)
