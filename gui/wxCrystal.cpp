@@ -83,7 +83,9 @@ private:
 constexpr std::chrono::milliseconds WXCrystal::kWorkerRebuildTimeLimit;
 
 WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
-    : WXRefinableObj(parent, crystal), mpCrystal(crystal), mpFieldLattice(),
+    : WXRefinableObj(parent, crystal), mpCrystal(crystal),
+      mpLatticeSizer(new wxBoxSizer(wxHORIZONTAL)),
+      mLatticeFields(*this, *mpLatticeSizer, mList, *crystal, kLatticeFieldWidth),
       mpFieldSpacegroup(nullptr), mpWXScatteringPowerRegistry(nullptr),
       mpWXScattererRegistry(nullptr), mCrystalGLDisplayList(0), mCrystalGLListIsLocked(false),
       mpCrystalGL(nullptr), mIsCrystalGLOpen(false), mHasPendingRebuild(false),
@@ -93,7 +95,8 @@ WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
    DebugMessage(6, "WXCrystal::WXCrystal()");
    mpWXTitle->SetForegroundColour(kCrystalNameColour);
    AddMenus();
-   AddLatticeFields();
+   mpSizer->Add(mpLatticeSizer, 0, 0, 0);
+   RebuildParameterFields();
    mpFieldSpacegroup = new WXFieldName(this, "SpaceGroup:", this, ID_CRYSTAL_SPACEGROUP,
                                        kSpaceGroupFieldWidth, true);
    mpSizer->Add(mpFieldSpacegroup, 0, 0, 0);
@@ -108,6 +111,7 @@ WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
 WXCrystal::~WXCrystal()
 {
    DebugMessage(6, "WXCrystal::~WXCrystal()");
+   mLatticeFields.ForgetParametersIfStale();
    CloseCrystalGL();
    mRebuildRequests.ReleaseAll();
 }
@@ -137,18 +141,19 @@ void WXCrystal::AddMenus()
    Bind(wxEVT_MENU, &WXCrystal::OnMenuCrystalGL, this, ID_CRYSTAL_MENU_DISPLAY_3DVIEW);
 }
 
-void WXCrystal::AddLatticeFields()
+bool WXCrystal::AreParameterFieldsCurrent() const
 {
-   wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
-   // The six cell parameters are the crystal's first six, a to gamma.
+   return mLatticeFields.IsCurrent();
+}
+
+void WXCrystal::RebuildParameterFields()
+{
+   // The fields of the parameters of a, b, c, then alpha, beta, gamma.
+   std::vector<WXRefParFieldRow::FieldSpec> specs;
    for (int i = 0; i < 6; ++i)
-   {
-      mpFieldLattice[i] =
-          new WXFieldRefPar(this, kLatticeLabels[i], &mpCrystal->GetPar(i), kLatticeFieldWidth);
-      row->Add(mpFieldLattice[i], 0, wxALIGN_CENTER_VERTICAL);
-      mList.Add(mpFieldLattice[i]);
-   }
-   mpSizer->Add(row, 0, 0, 0);
+      specs.push_back({kLatticeLabels[i],
+                       i < 3 ? gpRefParTypeUnitCellLength : gpRefParTypeUnitCellAngle, i % 3});
+   mLatticeFields.Rebuild(specs);
 }
 
 WXQuilObj* WXCrystal::AddRegistryWindow(QuilRegistryPeer* window)

@@ -21,8 +21,10 @@
 #include "gui/CrystalViewCamera.h"
 #include "gui/GLRebuildRequest.h"
 #include "gui/wxRefinableObj.h"
+#include "gui/wxScatterer.h"
 #include "model/GLDrawing.h"
 
+class wxBoxSizer;
 class wxCloseEvent;
 class wxFrame;
 class wxMenu;
@@ -98,14 +100,18 @@ public:
    void OnMenuAddAntiBumpDist(wxCommandEvent& event);
 
    Crystal& GetCrystal() const { return *mpCrystal; }
-   WXFieldRefPar* GetLatticeField(int i) const { return mpFieldLattice[i]; }
+   // a, b, c, alpha, beta, gamma (i = 0 to 5).
+   WXFieldRefPar* GetLatticeField(int i) const { return mLatticeFields.GetFields().at(i); }
    WXFieldName* GetSpaceGroupField() const { return mpFieldSpacegroup; }
    WXQuilObj* GetScatteringPowerRegistryWindow() const { return mpWXScatteringPowerRegistry; }
    WXQuilObj* GetScattererRegistryWindow() const { return mpWXScattererRegistry; }
 
+protected:
+   bool AreParameterFieldsCurrent() const override;
+   void RebuildParameterFields() override;
+
 private:
    void AddMenus();
-   void AddLatticeFields();
    WXQuilObj* AddRegistryWindow(QuilRegistryPeer* window);
    void ChangeSpaceGroup();
    // The file chosen with wildcard receives what write writes; a file that
@@ -130,7 +136,8 @@ private:
    std::string ScatterersUsing(const ScatteringPower& power) const;
 
    Crystal* mpCrystal;
-   WXFieldRefPar* mpFieldLattice[6];
+   wxBoxSizer* mpLatticeSizer;
+   WXRefParFieldRow mLatticeFields;
    WXFieldName* mpFieldSpacegroup;
    WXQuilObj* mpWXScatteringPowerRegistry;
    WXQuilObj* mpWXScattererRegistry;

@@ -55,6 +55,9 @@ Crystal& BuildCrystal()
    return crystal;
 }
 
+// Under GTK 3 a later wxScreenDC of the same process shows the screen as
+// the first one saw it, so a screenshot test must be the first capture of
+// its process (CTest runs each test in a process of its own).
 wxImage Screenshot(const wxRect& area)
 {
    wxBitmap shot(area.width, area.height, 24);
