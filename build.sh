@@ -10,33 +10,12 @@ cd "$(dirname "$0")"
 command_name=${1:-test}
 preset=${2:-default}
 
-install_missing_packages() {
-  local wanted missing=()
-  wanted=$(grep -v '^#' tools/packages.txt | sed '/^\s*$/d')
-  for package in $wanted; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$package")
-    fi
-  done
-  if [ ${#missing[@]} -eq 0 ]; then
-    return
-  fi
-  if [ "$(id -u)" -eq 0 ]; then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
-  else
-    echo "Missing packages. Install them with:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
-}
-
 build() {
   cmake --preset "$1" >/dev/null
   cmake --build --preset "$1" --parallel "$(nproc)"
 }
 
-install_missing_packages
+tools/install-packages.sh tools/packages.txt
 case "$command_name" in
   test)
     build "$preset"

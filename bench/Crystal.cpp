@@ -1,12 +1,15 @@
 // One optimisation trial's model work on a crystal: the random move (with
 // its occasional swap of two scatterers), the rebuild of the component list
 // with the dynamical occupancy correction, and the anti-bump cost. This
-// work sits on every trial of every run, beside the structure factors.
+// work sits on every trial of every run, beside the structure factors. The
+// counter "allocations" is the number of heap allocations per trial.
 #include <memory>
 #include <random>
 #include <string>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/AllocationCounter.h"
 
 #include "foundations/Debug.h"
 #include "foundations/Random.h"
@@ -60,6 +63,7 @@ void OneTrial(benchmark::State& state, const BenchCrystal& setup)
    gDebugLevel = 11;
    QuilSeedRandom(1);
    std::unique_ptr<Crystal> crystal = MakeCrystal(setup, nbAtom);
+   const long long allocationsBefore = QuilmoreBench::AllocationCount().load();
    for (auto _ : state)
    {
       crystal->ClearRandomMoveFlag();
@@ -67,6 +71,11 @@ void OneTrial(benchmark::State& state, const BenchCrystal& setup)
       benchmark::DoNotOptimize(crystal->GetScatteringComponentList()(0).mDynPopCorr);
       benchmark::DoNotOptimize(crystal->GetBumpMergeCostFunction());
    }
+   // Heap allocations per trial: the component list and the tables are
+   // rebuilt in place.
+   state.counters["allocations"] = benchmark::Counter(
+       static_cast<double>(QuilmoreBench::AllocationCount().load() - allocationsBefore),
+       benchmark::Counter::kAvgIterations);
    state.counters["atoms"] = nbAtom;
    state.counters["rows"] = static_cast<double>(crystal->GetDistanceTable().GetNbRow());
    // Seconds per atom and trial.

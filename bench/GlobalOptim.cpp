@@ -2,7 +2,8 @@
 // cost that costs almost nothing (one parameter read), for 10, 100 and 1000
 // free parameters: the optimiser's own work per trial (random move, cost
 // sum, Metropolis test, saved-set copies), which must stay small beside a
-// real cost function.
+// real cost function. The counter "allocations" is the number of heap
+// allocations per trial.
 #include <iostream>
 #include <memory>
 #include <streambuf>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#include "bench/AllocationCounter.h"
 
 #include "foundations/Random.h"
 #include "refinable/GlobalOptimObj.h"
@@ -62,13 +65,19 @@ void BenchmarkRun(benchmark::State& state, int algorithm)
    std::streambuf* console = std::cout.rdbuf(&silence);
    QuilSeedRandom(12345);
    constexpr long kTrialsPerRun = 3000;
+   const long long allocationsBefore = QuilmoreBench::AllocationCount().load();
    for (auto _ : state)
    {
       long nbTrial = kTrialsPerRun;
       optimizer.Optimize(nbTrial, true, -1e30f);
    }
+   const long long nbAllocation = QuilmoreBench::AllocationCount().load() - allocationsBefore;
    std::cout.rdbuf(console);
    state.SetItemsProcessed(state.iterations() * kTrialsPerRun);
+   // Heap allocations per trial, those of each run's start and end (saved
+   // sets, listings) shared out over its 3000 trials.
+   state.counters["allocations"] =
+       static_cast<double>(nbAllocation) / static_cast<double>(state.iterations() * kTrialsPerRun);
    state.counters["parameters"] = nbPar;
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "foundations/ConsoleLine.h"
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
-#include "foundations/ConsoleLine.h"
 
 namespace Quilmore
 {
@@ -103,7 +103,9 @@ void ScatteringComponentList::operator+=(const ScatteringComponentList& rhs)
    // Read rhs through its count taken first: rhs may be this list.
    const long nbAdded = rhs.GetNbComponent();
    const long end = mNbComponent + nbAdded;
-   if (end >= mCapacity && end > 0) GrowTo(end);
+   // A list rebuilt to the count it had before keeps its array: the crystal
+   // rebuilds its list at every trial that moves a scatterer.
+   if (end > mCapacity) GrowTo(end);
    const ScatteringComponent* source = (&rhs == this) ? mpComponent : nullptr;
    for (long j = 0; j < nbAdded; ++j)
       mpComponent[mNbComponent + j] = (source != nullptr) ? source[j] : rhs(j);
@@ -114,7 +116,7 @@ void ScatteringComponentList::operator++()
 {
    DebugMessage(1, "ScatteringComponentList::operator++()");
    const long n = mNbComponent + 1;
-   if (n >= mCapacity) GrowTo(n); // the new entry comes zero-filled
+   if (n > mCapacity) GrowTo(n); // the new entry comes zero-filled
    mNbComponent = n;
 }
 

@@ -7,8 +7,9 @@ namespace Quilmore
 {
 // The components a scatterer (or a whole crystal) hands to the
 // structure-factor code. Owners rebuild it in place (Reset, then += or ++),
-// so the array is reallocated only when it must grow, and then to the exact
-// new size. Entries past the count keep what they last held.
+// so the array is reallocated only when the new count exceeds its length,
+// and then to the exact new size: a rebuild to a count that fits allocates
+// nothing. Entries past the count keep what they last held.
 class ScatteringComponentList
 {
 public:

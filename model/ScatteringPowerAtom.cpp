@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "diffraction/ScatteringData.h" // the reflections the factors are computed for
+#include "foundations/ConsoleLine.h"
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
 #include "foundations/QuilmoreException.h"
-#include "foundations/ConsoleLine.h"
 #include "refinable/RefinablePar.h"
 #include "spacegroup/AtomicData.h"
 
@@ -69,14 +69,14 @@ const AtomDataGauss5Row* FindGauss5RowWithData(const std::string& symbol)
    return row;
 }
 
-// Every row Init needs, or the exception naming the first one missing.
+// Every row Init needs, or the exception naming the first one missing. The
+// neutron row is not needed: only the neutron factors refuse a power
+// without one.
 void CheckAtomicDataOf(const std::string& symbol)
 {
    if (AtomDataFindElement(symbol.c_str(), 0) == nullptr) ThrowMissingData(symbol, "element");
    if (FindGauss5RowWithData(symbol) == nullptr)
       ThrowMissingData(symbol, "X-ray form factor (5-Gaussian) coefficients");
-   if (FindNeutronRowOfElement(symbol) == nullptr)
-      ThrowMissingData(symbol, "neutron scattering length");
    if (AtomDataFindRadius(symbol.c_str(), 0) == nullptr) ThrowMissingData(symbol, "radius");
 }
 
@@ -90,7 +90,7 @@ QuilMatrix<REAL> OneByOne(REAL value)
 
 ScatteringPowerAtom::ScatteringPowerAtom()
     : mAtomicNumber(0), mScattAi(5), mScattBi(5), mScattC(0), mNeutronScattLengthReal(0),
-      mNeutronScattLengthImag(0), mRadius(0)
+      mNeutronScattLengthImag(0), mHasNeutronScattLength(false), mRadius(0)
 {
    DebugMessage(5, "ScatteringPowerAtom::ScatteringPowerAtom():" << mName);
    mScattAi = 0;
@@ -99,12 +99,22 @@ ScatteringPowerAtom::ScatteringPowerAtom()
    InitRefParList();
 }
 
+// The symbol is checked before any part of the power is built: a refused
+// symbol must not use up one of the powers' global indices.
 ScatteringPowerAtom::ScatteringPowerAtom(const std::string& name, const std::string& symbol,
                                          REAL bIso)
-    : ScatteringPowerAtom()
+    : ScatteringPowerAtom(CheckSymbol(symbol))
 {
    DebugMessage(5, "ScatteringPowerAtom::ScatteringPowerAtom(n,s,B):" << name);
    Init(name, symbol, bIso);
+}
+
+ScatteringPowerAtom::ScatteringPowerAtom(SymbolWithData) : ScatteringPowerAtom() {}
+
+ScatteringPowerAtom::SymbolWithData ScatteringPowerAtom::CheckSymbol(const std::string& symbol)
+{
+   CheckAtomicDataOf(symbol);
+   return SymbolWithData();
 }
 
 ScatteringPowerAtom::~ScatteringPowerAtom()
@@ -160,10 +170,10 @@ void ScatteringPowerAtom::InitAtNeutronScattCoeffs()
 {
    DebugMessage(3, "ScatteringPowerAtom::InitAtNeutronScattCoeffs():" << mName);
    const AtomDataNeutronRow* row = FindNeutronRowOfElement(mSymbol);
-   if (row == nullptr) ThrowMissingData(mSymbol, "neutron scattering length");
    mClock.Click();
-   mNeutronScattLengthReal = row->bReal;
-   mNeutronScattLengthImag = row->bImag;
+   mHasNeutronScattLength = row != nullptr;
+   mNeutronScattLengthReal = row != nullptr ? row->bReal : 0;
+   mNeutronScattLengthImag = row != nullptr ? row->bImag : 0;
    DebugMessage(3, "ScatteringPowerAtom::InitAtNeutronScattCoeffs():End");
 }
 
@@ -177,6 +187,7 @@ QuilVector<REAL> ScatteringPowerAtom::GetScatteringFactor(const ScatteringData& 
    {
    case RADIATION_NEUTRON:
       DebugMessage(3, "ScatteringPower::GetScatteringFactor():NEUTRON:" << mName);
+      CheckNeutronScatteringLength("GetScatteringFactor");
       for (long i = 0; i < nbRefl; ++i)
          f[i] = mNeutronScattLengthReal;
       break;
@@ -210,6 +221,7 @@ REAL ScatteringPowerAtom::GetForwardScatteringFactor(RadiationType type) const
    switch (type)
    {
    case RADIATION_NEUTRON:
+      CheckNeutronScatteringLength("GetForwardScatteringFactor");
       factor = mNeutronScattLengthReal;
       break;
    case RADIATION_XRAY:
@@ -259,6 +271,7 @@ void ScatteringPowerAtom::GetResonantTerms(const ScatteringData& data, REAL& fPr
    switch (data.GetRadiationType())
    {
    case RADIATION_NEUTRON:
+      CheckNeutronScatteringLength("GetResonantScattFact");
       fSecond = mNeutronScattLengthImag;
       break;
    case RADIATION_XRAY:
@@ -279,6 +292,15 @@ void ScatteringPowerAtom::GetResonantTerms(const ScatteringData& data, REAL& fPr
    default:
       break;
    }
+}
+
+void ScatteringPowerAtom::CheckNeutronScatteringLength(const char* operation) const
+{
+   if (mHasNeutronScattLength) return;
+   const AtomDataElementRow* element = AtomDataFindElement(mSymbol.c_str(), 0);
+   throw QuilmoreException("ScatteringPowerAtom::" + std::string(operation) + "(): " + mName +
+                           ": the element " + (element != nullptr ? element->symbol : mSymbol) +
+                           " has no neutron scattering length in the tables");
 }
 
 QuilMatrix<REAL> ScatteringPowerAtom::GetResonantScattFactReal(const ScatteringData& data,

@@ -115,7 +115,8 @@ void MonteCarloObj::NewConfiguration(const RefParType* type)
    const long nbObject = mRefinedObjList.GetNb();
    for (long i = 0; i < nbObject; ++i)
       mRefinedObjList.GetObj(i).ClearRandomMoveFlag();
-   for (long i = 0; i < nbObject; ++i)
+   // A move that destroyed an object of the run: the list still reaches it.
+   for (long i = 0; i < nbObject && !HasObjectsDestroyedDuringRun(); ++i)
       mRefinedObjList.GetObj(i).GlobalOptRandomMove(mMutationAmplitude, type);
    DebugMessageLeave(4, "MonteCarloObj::NewConfiguration()");
 }

@@ -151,11 +151,28 @@ private:
    void Construct(const char* debugText, bool registerInGlobalList);
 
    // The frame of a run.
-   // Clears the flags, closes the history file and ends the optimisation of
-   // every refined object; after an error every object is reached and the
-   // first error travels on.
+   // Takes the running flag, or refuses the run with QuilmoreException when
+   // it is already taken (changing nothing).
+   void ClaimRun();
+   // Closes the history file, ends the optimisation of every refined object
+   // (after an error every object is reached and the first error travels
+   // on), then clears the stop request and the running flag.
    void EndRun(RunState& run, bool afterError);
-   // The goal is reached or a stop was asked for.
+   void ReleaseRun();
+   // After an error, puts the objects back at the best configuration of
+   // the run (a failure to do so gives one console line).
+   void RestoreBestAfterError(RunState& run);
+   // Before an annealing retry or a tempering restart: keeps the best
+   // configuration found so far, if it is the best of the run.
+   void KeepBestBeforeRestart(RunState& run);
+   // The kept configuration is better than the best of the last segment.
+   bool KeptBestWins(const RunState& run) const;
+   // After objects were destroyed during the run: forgets them, puts the
+   // others at the configuration of finalSetIndex, rebuilds the parameter
+   // list and makes that configuration the run's best.
+   void ForgetObjectsDestroyedDuringRun(RunState& run, long finalSetIndex);
+   // The goal is reached, a stop was asked for, or an object of the run was
+   // destroyed.
    bool StopIsDue(const RunState& run) const;
    // Metropolis rule: accepted without a draw when cost < referenceCost,
    // else by one draw of the random generator.
@@ -163,7 +180,8 @@ private:
    void OpenHistoryFile(RunState& run);
    void WriteHistoryLine(RunState& run, long world, int acceptCode);
    // A due save writes the best configuration, then restores the parameters
-   // from setHoldingCurrentConfig.
+   // from setHoldingCurrentConfig. A file that cannot be written gives one
+   // console line; the run goes on.
    void SaveBestConfigIfDue(RunState& run, int acceptCode, long setHoldingCurrentConfig);
    // "Elapsed time : " with the run's stopwatch, seconds with 2 decimals.
    void WriteElapsedTimeLine(RunState& run) const;
@@ -178,9 +196,6 @@ private:
    void WriteAnnealingStatus(RunState& run);
    void ReturnToBestConfig(RunState& run);
    void RetryAnnealing(RunState& run);
-   // Keeps the best configuration of the run before a retry, if it is the
-   // best so far.
-   void KeepOverallBest(RunState& run);
    void EndAnnealing(RunState& run);
 
    // Parallel tempering.
@@ -199,7 +214,7 @@ private:
    void WriteStallLine(RunState& run, const char* action) const;
    void RevertWorldsToBestConfig(RunState& run, TemperingWorlds& worlds);
    void RestartWorldsFromRandomConfig(RunState& run, TemperingWorlds& worlds);
-   void EndTempering(RunState& run, TemperingWorlds& worlds);
+   void EndTempering(RunState& run);
 
    // The XML element.
    static void WriteLimitsElement(std::ostream& os, int depth, const char* tagName, REAL maxValue,

@@ -107,6 +107,7 @@ void MonteCarloObj::StartAnnealing(RunState& run, bool isRetry)
       mCurrentCost = mBestCost = GetOverallCost();
       mBestParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Best parameters");
       mLastParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Last parameters");
+      run.hasBestSet = true;
    }
    run.statusCount = 0;
    run.scheduleCount = 0;
@@ -146,6 +147,8 @@ int MonteCarloObj::AnnealingTrial(RunState& run)
    NewConfiguration(gpRefParTypeQuilmore);
    const REAL cost = GetOverallCost();
    int acceptCode = kRejected;
+   // The parameter list may reach a destroyed object: the run stops here.
+   if (HasObjectsDestroyedDuringRun()) return acceptCode;
    if (cost < mCurrentCost)
    {
       mCurrentCost = cost;
@@ -223,30 +226,21 @@ void MonteCarloObj::RetryAnnealing(RunState& run)
            << "Randomizing and restarting";
       WriteConsoleLine(line.str());
    }
-   KeepOverallBest(run);
+   KeepBestBeforeRestart(run);
    RandomizeStartingConfig();
    StartAnnealing(run, true);
-}
-
-void MonteCarloObj::KeepOverallBest(RunState& run)
-{
-   if (run.hasKeptBest && !(mBestCost < run.keptBestCost)) return;
-   if (run.keptBestSetIndex < 0)
-      run.keptBestSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Overall best parameters");
-   mRefParList.GetParamSet(run.keptBestSetIndex) = mRefParList.GetParamSet(mBestParSetIndex);
-   run.keptBestCost = mBestCost;
-   run.hasKeptBest = true;
 }
 
 void MonteCarloObj::EndAnnealing(RunState& run)
 {
    // The run ends on the best configuration it ever found, before a retry
    // or after it.
-   if (run.hasKeptBest && run.keptBestCost < mBestCost)
+   if (KeptBestWins(run))
    {
       mRefParList.GetParamSet(mBestParSetIndex) = mRefParList.GetParamSet(run.keptBestSetIndex);
       mBestCost = run.keptBestCost;
    }
+   if (HasObjectsDestroyedDuringRun()) ForgetObjectsDestroyedDuringRun(run, mBestParSetIndex);
    mRefParList.RestoreRefParSet(mBestParSetIndex);
    mCurrentCost = GetOverallCost();
    if (!run.silent)

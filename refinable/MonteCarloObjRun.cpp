@@ -6,6 +6,7 @@
 #include <iomanip>
 
 #include "foundations/Debug.h"
+#include "foundations/QuilmoreException.h"
 #include "refinable/GlobalOptimObj.h" // the window interface
 
 namespace Quilmore
@@ -14,7 +15,12 @@ using namespace MonteCarloRun;
 
 void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
 {
+   ClaimRun();
    DebugMessageEnter(5, "MonteCarloObj::Optimize()");
+   // Cleared once the run is claimed, not before: a request that came in as
+   // the last run ended does not stop this one, and one made from now on,
+   // during the start-up too, does.
+   mStopAfterCycle.store(false);
    RunState run(nbTrial, silent, finalCost);
    try
    {
@@ -24,9 +30,6 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
       if (!silent) mRefParList.Print();
       mTrial = 0;
       mRefParList.EraseAllParamSet();
-      // A request that came in as the last run ended must not stop this one.
-      mStopAfterCycle.store(false);
-      mIsOptimizing.store(true);
       if (mHistorySaveOption.GetChoice() != HISTORY_SAVE_NONE) OpenHistoryFile(run);
       run.lastSaveSeconds = 0;
       NotifyNewBestConfig();
@@ -37,7 +40,10 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
    }
    catch (...)
    {
-      // Whatever was thrown, the optimiser and its objects leave the run.
+      // Whatever was thrown, the objects go back to the best configuration
+      // of the run (the error's emergency save has already recorded where
+      // they stood), then they and the optimiser leave the run.
+      RestoreBestAfterError(run);
       EndRun(run, true);
       DebugMessageLeave(5, "MonteCarloObj::Optimize()");
       throw;
@@ -46,27 +52,118 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
    DebugMessageLeave(5, "MonteCarloObj::Optimize()");
 }
 
-void MonteCarloObj::EndRun(RunState& run, bool afterError)
+void MonteCarloObj::ClaimRun()
 {
-   mIsOptimizing.store(false);
-   mStopAfterCycle.store(false);
-   if (run.history.is_open()) run.history.close();
-   for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+   // One test-and-set, so that of two callers (on two threads, or a cost
+   // function that starts its own optimiser's run) only one runs.
+   bool idle = false;
+   if (mIsOptimizing.compare_exchange_strong(idle, true)) return;
+   throw QuilmoreException("MonteCarloObj::Optimize(): optimizer \"" + mName +
+                           "\" is already running: a second run is refused");
+}
+
+void MonteCarloObj::KeepBestBeforeRestart(RunState& run)
+{
+   if (run.hasKeptBest && !(mBestCost < run.keptBestCost)) return;
+   if (run.keptBestSetIndex < 0)
+      run.keptBestSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Overall best parameters");
+   mRefParList.GetParamSet(run.keptBestSetIndex) = mRefParList.GetParamSet(mBestParSetIndex);
+   run.keptBestCost = mBestCost;
+   run.hasKeptBest = true;
+}
+
+bool MonteCarloObj::KeptBestWins(const RunState& run) const
+{
+   return run.hasKeptBest && run.keptBestCost < mBestCost;
+}
+
+void MonteCarloObj::ForgetObjectsDestroyedDuringRun(RunState& run, long finalSetIndex)
+{
+   OptimizationObj::ForgetObjectsDestroyedDuringRun(run.hasBestSet ? finalSetIndex : -1);
+   // The run's sets held the destroyed objects' values too: the objects
+   // left stand at the final configuration, which becomes the run's best.
+   PrepareRefParList();
+   mCurrentCost = mBestCost = GetOverallCost();
+   mBestParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Best parameters");
+   mLastParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Last parameters");
+   run.hasBestSet = true;
+   run.hasKeptBest = false;
+}
+
+void MonteCarloObj::RestoreBestAfterError(RunState& run)
+{
+   if (HasObjectsDestroyedDuringRun())
    {
-      if (!afterError)
-      {
-         mRefinedObjList.GetObj(i).EndOptimization();
-         continue;
-      }
-      // The first error travels on; every object still ends its run.
+      const long finalSetIndex = KeptBestWins(run) ? run.keptBestSetIndex : mBestParSetIndex;
       try
       {
-         mRefinedObjList.GetObj(i).EndOptimization();
+         ForgetObjectsDestroyedDuringRun(run, finalSetIndex);
       }
       catch (...)
       {
+         // Whatever failed after the objects were forgotten.
+      }
+      return;
+   }
+   // An error before the sets exist leaves nothing to go back to.
+   if (!run.hasBestSet) return;
+   try
+   {
+      const bool keptBestWins = KeptBestWins(run);
+      mRefParList.RestoreRefParSet(keptBestWins ? run.keptBestSetIndex : mBestParSetIndex);
+      if (keptBestWins) mBestCost = run.keptBestCost;
+      // The cost is not computed again: computing it may be what failed.
+      mCurrentCost = mBestCost;
+   }
+   catch (...)
+   {
+      // The error that ended the run travels on, not this one.
+      WriteConsoleLine("MonteCarloObj::Optimize(): after the error, the objects could not be put "
+                       "back at the best configuration of the run");
+   }
+}
+
+void MonteCarloObj::EndRun(RunState& run, bool afterError)
+{
+   if (run.history.is_open()) run.history.close();
+   // Destroyed during the start-up, or while no algorithm ran.
+   OptimizationObj::ForgetObjectsDestroyedDuringRun(-1);
+   try
+   {
+      for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+      {
+         if (!afterError)
+         {
+            mRefinedObjList.GetObj(i).EndOptimization();
+            continue;
+         }
+         // The first error travels on; every object still ends its run.
+         try
+         {
+            mRefinedObjList.GetObj(i).EndOptimization();
+         }
+         catch (...)
+         {
+         }
       }
    }
+   catch (...)
+   {
+      ReleaseRun();
+      throw;
+   }
+   ReleaseRun();
+}
+
+void MonteCarloObj::ReleaseRun()
+{
+   // The running flag goes last: until every object has ended its
+   // optimisation, a new run must not begin.
+   mStopAfterCycle.store(false);
+   mIsOptimizing.store(false);
+   // An object destroyed while the run ended; from now on a destroyed
+   // object is forgotten at once.
+   OptimizationObj::ForgetObjectsDestroyedDuringRun(-1);
 }
 
 void MonteCarloObj::WriteElapsedTimeLine(RunState& run) const

@@ -83,7 +83,11 @@ struct MonteCarloObj::RunState
    long statusCount = 0;
    long scheduleCount = 0;
    long trialsSinceBest = 0;
-   // Annealing: the best configuration of the runs before a retry.
+   // The set "MonteCarloObj:Best parameters" of this run exists.
+   bool hasBestSet = false;
+   // The best configuration found before an annealing retry or a tempering
+   // restart from a random configuration: a flag, not the sign of the
+   // cost, tells whether there is one (costs may be 0 or negative).
    bool hasKeptBest = false;
    REAL keptBestCost = 0;
    long keptBestSetIndex = -1;
@@ -101,6 +105,7 @@ inline bool MonteCarloObj::IsAccepted(REAL cost, REAL referenceCost, REAL temper
 
 inline bool MonteCarloObj::StopIsDue(const RunState& run) const
 {
+   // An object destroyed during the run asks for the stop too.
    return mBestCost < run.finalCost || mStopAfterCycle.load(std::memory_order_relaxed);
 }
 

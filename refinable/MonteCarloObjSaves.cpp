@@ -4,7 +4,6 @@
 #include <iomanip>
 
 #include "foundations/Debug.h"
-#include "foundations/QuilmoreException.h"
 #include "foundations/UtcTime.h"
 #include "foundations/WholeFileSave.h" // the whole-file save for the periodic saves
 
@@ -64,7 +63,11 @@ void MonteCarloObj::SaveBestConfigIfDue(RunState& run, int acceptCode, long setH
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(mBestParSetIndex);
    const std::string failure =
        SaveWholeFile(BestConfigFileName(mName, timeStamp, GetOverallCost()));
-   if (!failure.empty()) throw QuilmoreException(failure);
+   // A full disk or a removed directory must not cost the user the run: the
+   // next save may work, and the best configuration is still in memory.
+   if (!failure.empty())
+      WriteConsoleLine("MonteCarloObj::Optimize(): the periodic save failed, the run goes on: " +
+                       failure);
    if (acceptCode != kNewBest) mRefParList.RestoreRefParSet(setHoldingCurrentConfig);
 }
 

@@ -93,10 +93,6 @@ struct MonteCarloObj::TemperingWorlds
    QuilVector<long> acceptCount;
    long lastNewBestTrial = 0;
    long revertCount = 0;
-   // The best configuration from before the random restarts.
-   bool hasKeptBest = false;
-   REAL keptBestCost = -1;
-   long keptBestSetIndex = -1;
    bool displayDue = false;
 };
 
@@ -108,8 +104,10 @@ void MonteCarloObj::RunParallelTempering(RunState& run)
    const long nbTrial = run.nbTrialAtEntry;
    while (mTrial < nbTrial)
    {
-      for (long world = 0; world < kNbWorld; ++world)
+      for (long world = 0; world < kNbWorld && !HasObjectsDestroyedDuringRun(); ++world)
          RunWorldTrials(run, worlds, world);
+      // The parameter list may reach a destroyed object: the run stops.
+      if (HasObjectsDestroyedDuringRun()) break;
       ExchangeWorlds(worlds);
       if (worlds.displayDue) DisplayAndAdaptWorlds(run, worlds);
       if (StopIsDue(run))
@@ -123,7 +121,7 @@ void MonteCarloObj::RunParallelTempering(RunState& run)
          break;
       }
    }
-   EndTempering(run, worlds);
+   EndTempering(run);
 }
 
 void MonteCarloObj::StartTempering(RunState& run, TemperingWorlds& worlds)
@@ -138,12 +136,12 @@ void MonteCarloObj::StartTempering(RunState& run, TemperingWorlds& worlds)
    }
    mBestParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Best parameters");
    mLastParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Last parameters");
+   run.hasBestSet = true;
    ListGeneGroups(run);
    worlds.lastNewBestTrial = 0;
    worlds.revertCount = 0;
-   worlds.hasKeptBest = false;
-   worlds.keptBestCost = -1;
-   worlds.keptBestSetIndex = mRefParList.CreateParamSet("");
+   run.hasKeptBest = false;
+   run.keptBestSetIndex = mRefParList.CreateParamSet("");
    worlds.displayDue = false;
    run.stopwatch.Start();
 }
@@ -200,6 +198,14 @@ void MonteCarloObj::RunWorldTrials(RunState& run, TemperingWorlds& worlds, long 
       NewConfiguration(gpRefParTypeQuilmore);
       const REAL cost = GetOverallCost();
       int acceptCode = kRejected;
+      if (HasObjectsDestroyedDuringRun())
+      {
+         // The trial was made; the parameter list may reach a destroyed
+         // object, so the run stops here.
+         ++mTrial;
+         --run.nbTrial;
+         return;
+      }
       if (cost < worlds.cost(world))
       {
          worlds.cost(world) = cost;
@@ -338,13 +344,7 @@ void MonteCarloObj::RevertWorldsToBestConfig(RunState& run, TemperingWorlds& wor
 void MonteCarloObj::RestartWorldsFromRandomConfig(RunState& run, TemperingWorlds& worlds)
 {
    WriteStallLine(run, " Again!!! Restart from random config");
-   // A flag, not the sign of the cost: a kept cost of exactly 0 counts.
-   if (!worlds.hasKeptBest || mBestCost < worlds.keptBestCost)
-   {
-      worlds.keptBestCost = mBestCost;
-      mRefParList.GetParamSet(worlds.keptBestSetIndex) = mRefParList.GetParamSet(mBestParSetIndex);
-      worlds.hasKeptBest = true;
-   }
+   KeepBestBeforeRestart(run);
    RandomizeStartingConfig();
    const REAL cost = GetOverallCost();
    mCurrentCost = cost;
@@ -357,11 +357,14 @@ void MonteCarloObj::RestartWorldsFromRandomConfig(RunState& run, TemperingWorlds
    mRefParList.SaveRefParSet(mBestParSetIndex);
 }
 
-void MonteCarloObj::EndTempering(RunState& run, TemperingWorlds& worlds)
+void MonteCarloObj::EndTempering(RunState& run)
 {
+   if (HasObjectsDestroyedDuringRun())
+      ForgetObjectsDestroyedDuringRun(run,
+                                      KeptBestWins(run) ? run.keptBestSetIndex : mBestParSetIndex);
    if (!run.silent) DisplayReport();
-   const bool keptBestWins = worlds.hasKeptBest && worlds.keptBestCost < mBestCost;
-   mRefParList.RestoreRefParSet(keptBestWins ? worlds.keptBestSetIndex : mBestParSetIndex);
+   const bool keptBestWins = KeptBestWins(run);
+   mRefParList.RestoreRefParSet(keptBestWins ? run.keptBestSetIndex : mBestParSetIndex);
    mCurrentCost = GetOverallCost();
    if (!run.silent)
    {
@@ -374,7 +377,7 @@ void MonteCarloObj::EndTempering(RunState& run, TemperingWorlds& worlds)
    // The best cost of the run is that of the configuration it ends on,
    // found before a random restart or after it (the lines above show the
    // cost of the last restart's best in parentheses).
-   if (keptBestWins) mBestCost = worlds.keptBestCost;
+   if (keptBestWins) mBestCost = run.keptBestCost;
    UpdateDisplay();
 }
 

@@ -70,9 +70,8 @@ void ObjRegistryBase::ClearAddresses()
    mRegistryClock.Click();
 }
 
-void ObjRegistryBase::CheckIndex(long index) const
+void ObjRegistryBase::RefuseIndex(long index) const
 {
-   if (index >= 0 && index < GetNb()) return;
    DebugMessageStream text;
    text << "ObjRegistry(" << mName << ")::GetObj(" << index << "): index out of range (0 to "
         << GetNb() - 1 << ") !";

@@ -54,8 +54,13 @@ protected:
    void ClearAddresses();
    void* AddressAt(long index) const { return mItems[static_cast<size_t>(index)]; }
    // Refuses an index outside 0 to GetNb()-1: console line, then
-   // QuilmoreException.
-   void CheckIndex(long index) const;
+   // QuilmoreException. Inline: the optimiser's trial loops read their
+   // registries through it.
+   void CheckIndex(long index) const
+   {
+      if (index < 0 || index >= GetNb()) RefuseIndex(index);
+   }
+   [[noreturn]] void RefuseIndex(long index) const;
    // Writes the not-found line and throws QuilmoreException with it.
    [[noreturn]] void ThrowNotFound(const std::string& message) const;
    // Makes the window through the peer factory (null without a GUI).

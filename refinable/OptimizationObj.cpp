@@ -20,12 +20,12 @@ std::string ClassAndName(const RefinableObj& obj)
 } // namespace
 
 OptimizationObj::OptimizationObj(const std::string& name)
-    : mRefParList(), mName(name), mTrial(0), mBestCost(-1), mBestParSetIndex(-1),
+    : mRefParList(*this), mName(name), mTrial(0), mBestCost(-1), mBestParSetIndex(-1),
       mIsOptimizing(false), mStopAfterCycle(false),
       mRefinedObjList("OptimizationObj: " + name + " RefinableObj registry"),
       mRecursiveRefinedObjList("OptimizationObj: " + name + " recursive RefinableObj registry"),
       mNbCostFunction(0), mMaxNbCostFunction(20), mpCostFunctionRefinableObj{}, mCostFunctionId(20),
-      mCostFunctionWeight(20), mSaveBestConfigOption()
+      mCostFunctionWeight(20), mSaveBestConfigOption(), mHasObjectsDestroyedDuringRun(false)
 {
    DebugMessageEnter(5, "OptimizationObj::OptimizationObj()");
    // The list borrows the parameters of the refined objects.
@@ -35,6 +35,8 @@ OptimizationObj::OptimizationObj(const std::string& name)
 
 OptimizationObj::~OptimizationObj()
 {
+   // No news of a destroyed object may reach an optimiser being destroyed.
+   mRefParList.StopWatching();
    // A derived class with a window leaves the registry in its own
    // destructor, while its WXGet still answers; then this finds nothing.
    GetOptimizationObjRegistry().DeRegister(*this);
@@ -54,6 +56,7 @@ void OptimizationObj::AddRefinableObj(RefinableObj& obj)
    DebugMessage(5, "OptimizationObj::AddRefinableObj():" << obj.GetName());
    BuildRecursiveRefObjList();
    mRefinedObjList.Register(obj);
+   mRefParList.WatchDestructionOf(obj);
    RefObjRegisterRecursive(obj, mRecursiveRefinedObjList);
    if (QuilOptimizationObjPeer* window = WXGet()) window->AddRefinedObject(obj);
 }
@@ -82,6 +85,7 @@ void OptimizationObj::AddGetCostFunctionValue(RefinableObj& obj, int id, REAL we
    mCostFunctionId(n) = id;
    mCostFunctionWeight(n) = weight;
    mNbCostFunction = n + 1;
+   mRefParList.WatchDestructionOf(obj);
    // The object prepares itself once, so that the cost can be computed.
    obj.BeginOptimization(false, false);
    obj.EndOptimization();
@@ -112,10 +116,16 @@ REAL OptimizationObj::GetOverallCost()
    const REAL* weights = mCostFunctionWeight.rawData();
    const int* ids = mCostFunctionId.rawData();
    REAL cost = 0;
+   // An object of the run destroyed by a move, or by a cost function (below):
+   // the lists still reach it, so nothing more is computed; the run stops.
+   if (HasObjectsDestroyedDuringRun()) return cost;
    for (unsigned int i = 0; i < mNbCostFunction; ++i)
-      if (weights[i] > 0)
-         cost += weights[i] * mpCostFunctionRefinableObj[i]->GetCostFunctionValue(
-                                  static_cast<unsigned int>(ids[i]));
+   {
+      if (!(weights[i] > 0)) continue;
+      cost += weights[i] * mpCostFunctionRefinableObj[i]->GetCostFunctionValue(
+                               static_cast<unsigned int>(ids[i]));
+      if (HasObjectsDestroyedDuringRun()) return cost;
+   }
    const long nbObject = mRecursiveRefinedObjList.GetNb();
    for (long i = 0; i < nbObject; ++i)
       cost += mRecursiveRefinedObjList.GetObj(i).GetRestraintCost();
@@ -147,9 +157,7 @@ void OptimizationObj::PrepareRefParList()
    if (newestParList > listClock || mRecursiveRefinedObjList.GetRegistryClock() > listClock)
    {
       DebugMessage(6, "OptimizationObj::PrepareRefParList():Rebuild list");
-      mRefParList.ResetParList();
-      for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
-         mRefParList.AddPar(mRecursiveRefinedObjList.GetObj(i));
+      RebuildRefParList();
    }
    mRefParList.PrepareForRefinement();
    for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
@@ -189,6 +197,107 @@ void OptimizationObj::NotifyNewBestConfig()
 {
    for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
       mRecursiveRefinedObjList.GetObj(i).NotifyNewBestConfig();
+}
+
+//------------------------------------------------------------------------------
+// Objects that are destroyed while the optimiser points at them
+
+void OptimizationObj::ForgetDestroyedObject(const RefinableObj& obj)
+{
+   if (mIsOptimizing.load())
+   {
+      {
+         std::lock_guard<std::mutex> lock(mDestroyedDuringRunMutex);
+         mDestroyedDuringRun.push_back(&obj);
+         mHasObjectsDestroyedDuringRun.store(true);
+      }
+      // The run stops at its next test, as if asked to.
+      mStopAfterCycle.store(true);
+      // The base's name: the object is past its own class's destructor.
+      WriteConsoleLine("OptimizationObj::ForgetDestroyedObject(): " + obj.RefinableObj::GetName() +
+                       " was destroyed while optimizer " + mName +
+                       " runs: the run stops after this trial and forgets it");
+      return;
+   }
+   DropObject(&obj);
+   // The list pointed at the object's parameters.
+   RebuildRefParList();
+}
+
+void OptimizationObj::DropObject(const RefinableObj* obj)
+{
+   // Addresses only: the registry and the arrays compare pointers.
+   mRefinedObjList.DeRegister(*const_cast<RefinableObj*>(obj));
+   unsigned int nbKept = 0;
+   for (unsigned int i = 0; i < mNbCostFunction; ++i)
+   {
+      if (mpCostFunctionRefinableObj[i] == obj) continue;
+      mpCostFunctionRefinableObj[nbKept] = mpCostFunctionRefinableObj[i];
+      mCostFunctionId(nbKept) = mCostFunctionId(i);
+      mCostFunctionWeight(nbKept) = mCostFunctionWeight(i);
+      ++nbKept;
+   }
+   mNbCostFunction = nbKept;
+   // A sub-object of a destroyed object may be gone with it: the list is
+   // made again from the objects still refined, which are all alive.
+   mRecursiveRefinedObjList.DeRegisterAll();
+   for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+      RefObjRegisterRecursive(mRefinedObjList.GetObj(i), mRecursiveRefinedObjList);
+}
+
+void OptimizationObj::RestoreLiveParameters(long setIndex)
+{
+   const QuilVector<REAL>& values = mRefParList.GetParamSet(setIndex);
+   for (const ParListOwner& owner : mParListOwners)
+   {
+      bool isLive = false;
+      for (long i = 0; i < mRecursiveRefinedObjList.GetNb() && !isLive; ++i)
+         isLive = &mRecursiveRefinedObjList.GetObj(i) == owner.object;
+      if (!isLive) continue;
+      for (long i = owner.firstPar; i < owner.firstPar + owner.nbPar; ++i)
+      {
+         RefinablePar& parameter = mRefParList.GetPar(i);
+         if (!parameter.IsFixed() && parameter.IsUsed()) parameter.SetValue(values(i));
+      }
+   }
+}
+
+void OptimizationObj::RebuildRefParList()
+{
+   mRefParList.ResetParList();
+   mParListOwners.clear();
+   for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
+   {
+      RefinableObj& obj = mRecursiveRefinedObjList.GetObj(i);
+      mParListOwners.push_back({&obj, mRefParList.GetNbPar(), obj.GetNbPar()});
+      mRefParList.AddPar(obj);
+   }
+}
+
+void OptimizationObj::ForgetObjectsDestroyedDuringRun(long restoreSetIndex)
+{
+   std::vector<const RefinableObj*> destroyed;
+   {
+      std::lock_guard<std::mutex> lock(mDestroyedDuringRunMutex);
+      destroyed.swap(mDestroyedDuringRun);
+      mHasObjectsDestroyedDuringRun.store(false);
+   }
+   if (destroyed.empty()) return;
+   for (const RefinableObj* obj : destroyed)
+      DropObject(obj);
+   if (restoreSetIndex >= 0)
+   {
+      try
+      {
+         RestoreLiveParameters(restoreSetIndex);
+      }
+      catch (...)
+      {
+         WriteConsoleLine("OptimizationObj::ForgetObjectsDestroyedDuringRun(): the other objects "
+                          "could not be put back at the best configuration");
+      }
+   }
+   RebuildRefParList();
 }
 
 //------------------------------------------------------------------------------

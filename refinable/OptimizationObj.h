@@ -3,11 +3,14 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "foundations/General.h"
 #include "foundations/QuilVector.h"
 #include "refinable/ObjRegistry.h"
+#include "refinable/OptimizationParList.h"
 #include "refinable/RefObjOpt.h"
 #include "refinable/RefinableObj.h"
 
@@ -29,7 +32,12 @@ class QuilOptimizationObjPeer;
 // - the best cost, the running flag and the stop request.
 //
 // The optimiser points at the refined and cost-function objects and never
-// owns or deletes them: they must outlive it, or at least its next run.
+// owns or deletes them. It hears of their destruction through their
+// back-links (OptimizationParList) and forgets such an object, its
+// parameters and its cost functions. An object destroyed while a run is in
+// progress (which the windows prevent: they are disabled during a run) is
+// forgotten when the run has stopped, after the trial in progress, with a
+// console line; the other objects are put back at the best configuration.
 //
 // Threads: Optimize runs on one thread (the GUI's worker, or the caller's);
 // StopAfterCycle and IsOptimizing may be called from another one while it
@@ -50,7 +58,9 @@ public:
    // Runs the optimisation. nbTrial is the caller's count of trials: its
    // value at entry is the length of the run, and one is subtracted from it
    // after every trial. silent suppresses the progress lines; the run stops
-   // as soon as the best cost is below finalCost.
+   // as soon as the best cost is below finalCost. A run is claimed before
+   // anything else: a second Optimize while one runs, from any thread,
+   // raises QuilmoreException and changes nothing.
    virtual void Optimize(long& nbTrial, bool silent = false, REAL finalCost = 0) = 0;
    // The cost report on the console: one line per cost function, one per
    // object of the recursive list with a restraint cost.
@@ -89,7 +99,9 @@ public:
    // of that type or below.
    void SetParIsFixed(const RefParType* type, bool fix);
    // Asks the running optimisation to stop (any thread); dropped when no
-   // run is in progress.
+   // run is in progress. A run is in progress from the moment Optimize
+   // claims it, start-up included, until every object has ended its
+   // optimisation.
    void StopAfterCycle();
    bool IsOptimizing() const { return mIsOptimizing.load(); }
    // Brings the recursive list and the parameter list up to date and
@@ -133,13 +145,25 @@ public:
 protected:
    // The cost-function lines of the report, for the end of a run too.
    void DisplayCostFunctionReport();
+   // An object the optimiser points at was destroyed during the run in
+   // progress; the run must stop touching the objects as soon as it can.
+   bool HasObjectsDestroyedDuringRun() const
+   {
+      return mHasObjectsDestroyedDuringRun.load(std::memory_order_relaxed);
+   }
+   // Forgets the objects destroyed during the run: first the objects and
+   // their cost functions, then, if restoreSetIndex is a saved set, the
+   // other objects' parameters take their values from it; last the
+   // parameter list is made again from the objects left (its saved sets
+   // are gone).
+   void ForgetObjectsDestroyedDuringRun(long restoreSetIndex);
    // i itself when it names a cost function in use; else a line and the
    // integer 0 thrown.
    long CheckedCostIndex(unsigned int i) const;
 
    // The parameter list: pointers to all parameters of the recursive list,
    // and the saved sets of the run.
-   RefinableObj mRefParList;
+   OptimizationParList mRefParList;
    std::string mName;
    // Trial counter of the run in progress (0 before the first run).
    long mTrial;
@@ -161,6 +185,38 @@ protected:
    QuilVector<REAL> mCostFunctionWeight;
    // "Save Best Config Regularly"
    RefObjOpt mSaveBestConfigOption;
+
+private:
+   friend class OptimizationParList;
+   // Where the parameters of each object of the recursive list stand in
+   // the parameter list, as of its last rebuild.
+   struct ParListOwner
+   {
+      const RefinableObj* object;
+      long firstPar;
+      long nbPar;
+   };
+
+   // Called by the parameter list when an object it watches is destroyed
+   // (only its address may be used): forgotten at once, or, during a run,
+   // noted for the run to forget when it has stopped.
+   void ForgetDestroyedObject(const RefinableObj& obj);
+   // Removes the object from the refined list and its cost functions, and
+   // rebuilds the recursive list from the objects left.
+   void DropObject(const RefinableObj* obj);
+   // Gives the parameters of the objects still in the recursive list their
+   // values from the saved set.
+   void RestoreLiveParameters(long setIndex);
+   // Makes the parameter list again from the recursive list (its saved
+   // sets are erased), and notes where each object's parameters stand.
+   void RebuildRefParList();
+
+   std::vector<ParListOwner> mParListOwners;
+   // Objects destroyed during the run in progress, forgotten when it stops.
+   // The destruction may happen on another thread (a window's command).
+   std::mutex mDestroyedDuringRunMutex;
+   std::vector<const RefinableObj*> mDestroyedDuringRun;
+   std::atomic<bool> mHasObjectsDestroyedDuringRun;
 
    // The optimiser windows bind their fields to the members above.
    friend class WXOptimizationObj;

@@ -3,7 +3,8 @@
 // 5-Gaussian X-ray form factors of Waasmaier & Kirfel, Acta Cryst. A51
 // (1995) 416-431, for neutral atoms H ... Cf and ions, valid for
 // sin(theta)/lambda up to 6 1/Angstrom: f = c + sum a_i exp(-b_i s^2).
-// D repeats H; Es, Fm, Md, No, Lr are all-zero rows (no fit).
+// D repeats H; Es, Fm, Md, No, Lr are all-zero rows (no fit). Every fit
+// gives Z minus the charge at s = 0 within 0.1 electron.
 // Source: python3-periodictable 1.6.0, xsf/f0_WaasKirf.dat (DABAX, 2002).
 #include "spacegroup/AtomicData.h"
 

@@ -2,13 +2,16 @@
 //
 // Neutron bound coherent scattering lengths (real and imaginary parts, fm)
 // and absorption cross-sections for 2200 m/s neutrons (barn) of Sears,
-// Neutron News 3 (1992) 26, for H, D, He ... Bi, Th, U. The imaginary
-// part, listed for the strongly absorbing elements only, is
-// sigma_a / (2 lambda) at lambda = 1.798 Angstrom.
-// Sources: python3-gemmi 0.5.7 (Neutron92) for the real part;
-// python3-periodictable 1.6.0 (nsf) for the absorption and for which
-// elements carry an imaginary part (with Eu and Dy, which Sears lists
-// with one too).
+// Neutron News 3 (1992) 26, for H, D, He ... Bi, Ra, Th, Pa, U, Np, Pu,
+// Am, Cm; Ra, Pa, Np, Am and Cm, which have no natural composition, by
+// their longest-lived isotope, and Pu by 239Pu. Po, At, Rn, Fr, Ac and
+// Bk onwards have no row. The imaginary part, listed for the strongly
+// absorbing elements only, is sigma_a / (2 lambda) at lambda = 1.798
+// Angstrom.
+// Sources: python3-gemmi 0.5.7 (Neutron92) for the real part,
+// python3-periodictable 1.6.0 (nsf) for that of Pu, which Sears lists
+// by isotope only, for the absorption and for which elements carry an
+// imaginary part (with Eu and Dy, which Sears lists with one too).
 #include "spacegroup/AtomicData.h"
 
 namespace Quilmore
@@ -98,7 +101,13 @@ const AtomDataNeutronRow gAtomDataNeutron[] = {
     {"Tl", 8.776f, 0.0f, 3.43f},
     {"Pb", 9.405f, 0.0f, 0.171f},
     {"Bi", 8.532f, 0.0f, 0.0338f},
+    {"Ra", 10.0f, 0.0f, 12.8f},
     {"Th", 10.31f, 0.0f, 7.37f},
+    {"Pa", 9.1f, 0.0f, 200.6f},
     {"U", 8.417f, 0.0f, 7.57f},
+    {"Np", 10.55f, 0.0f, 175.9f},
+    {"Pu", 7.7f, 0.0f, 1017.3f},
+    {"Am", 8.3f, 0.0f, 75.3f},
+    {"Cm", 9.5f, 0.0f, 16.2f},
     {nullptr, 0.f, 0.f, 0.f}};
 } // namespace Quilmore

@@ -1,8 +1,10 @@
 #include "spacegroup/SpaceGroup.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "foundations/Debug.h"
+#include "spacegroup/sgerror.h"
 #include "spacegroup/sghall.h" // SgOpsParseHall
 #include "spacegroup/sgltr.h"  // SgOpsClear
 
@@ -173,14 +175,57 @@ void SpaceGroup::InitSpaceGroup(const std::string& symbol)
 bool SpaceGroup::BuildOperations(const std::string& symbol)
 {
    SgOpsClear(mSgOps);
+   // "Hall: P 4 2" is a Hall symbol and nothing else.
+   if (const char* hall = SgTextAfterHallMarker(symbol.c_str())) return BuildFromHallSymbol(hall);
    if (SgLookupSymbol('A', symbol.c_str(), &mSgTableEntry) > 0)
    {
       SgOpsParseHall(mSgTableEntry.hall, mSgOps, SgHall_Strict);
+      InformIfTheHallReadingDiffers(symbol);
       return true;
    }
-   if (SgOpsParseHall(symbol.c_str(), mSgOps, SgHall_Strict) < 1) return false;
+   return BuildFromHallSymbol(symbol.c_str());
+}
+
+bool SpaceGroup::BuildFromHallSymbol(const char* hall)
+{
+   if (SgOpsParseHall(hall, mSgOps, SgHall_Strict) < 1) return false;
    SgMatchTableEntry(mSgOps, &mSgTableEntry);
    return true;
+}
+
+namespace
+{
+// "group 89 (P 4 2 2)", or the words for a group no table row holds.
+std::string GroupDescription(const SgTableEntry& entry)
+{
+   if (entry.number <= 0 || entry.hermannMauguin == nullptr)
+      return "a group of no setting in the table";
+   return "group " + std::to_string(entry.number) + " (" + entry.hermannMauguin + ")";
+}
+
+bool SameSetting(const SgTableEntry& a, const SgTableEntry& b)
+{
+   return a.number > 0 && a.number == b.number && a.hall != nullptr && b.hall != nullptr &&
+          std::strcmp(a.hall, b.hall) == 0;
+}
+} // namespace
+
+void SpaceGroup::InformIfTheHallReadingDiffers(const std::string& symbol) const
+{
+   // The trial leaves the process-wide error text as it found it: a text
+   // that is no Hall symbol is not an error here.
+   const bool hadError = SgHasError();
+   SgOps hallOps;
+   SgOpsClear(hallOps);
+   SgTableEntry hallEntry;
+   SgTableEntryClear(hallEntry);
+   const bool isHallSymbol = SgOpsParseHall(symbol.c_str(), hallOps, SgHall_Strict) >= 1;
+   if (isHallSymbol) SgMatchTableEntry(hallOps, &hallEntry);
+   if (!hadError) SgClearError();
+   if (!isHallSymbol || SameSetting(hallEntry, mSgTableEntry)) return;
+   (*gInformUser)("Space group symbol \"" + symbol + "\": built as a Hermann-Mauguin symbol, " +
+                  GroupDescription(mSgTableEntry) + "; as a Hall symbol it is " +
+                  GroupDescription(hallEntry) + ": type \"Hall:" + symbol + "\" for that one");
 }
 
 void SpaceGroup::ReportUnreadableSymbol(const std::string& symbol)

@@ -15,6 +15,14 @@ namespace Quilmore
 // The space group of one crystal, built from the symbol a user types
 // (number, Hermann-Mauguin, Schoenflies or Hall symbol). It is always
 // valid: a symbol that cannot be read leaves the previous group in place.
+//
+// A symbol is looked up in the table first and read as a Hall symbol only
+// when the table has no such setting. A few texts read both ways into
+// different groups (" P 4 2" is P 42, number 77, in the table and P 4 2 2,
+// number 89, as a Hall symbol): the table's group is built, and
+// gInformUser says so and how to ask for the other. The prefix "Hall:"
+// ("Hall: P 4 2", any case, blanks allowed) makes the rest a Hall symbol
+// and nothing else.
 // Built and changed on the GUI thread; the optimiser's worker only calls
 // the const operations, which change nothing.
 //
@@ -82,6 +90,11 @@ private:
    // Builds mSgOps and mSgTableEntry from the symbol; false when the
    // symbol cannot be read.
    bool BuildOperations(const std::string& symbol);
+   bool BuildFromHallSymbol(const char* hall);
+   // The table built symbol's group: when the text also reads as a Hall
+   // symbol of another group, gInformUser says which was built and how to
+   // ask for the other.
+   void InformIfTheHallReadingDiffers(const std::string& symbol) const;
    void ReportUnreadableSymbol(const std::string& symbol);
    void SetUniqueAxis();
 

@@ -90,24 +90,6 @@ TableConvention ConventionOfLetter(char letter)
    return TableConvention::None;
 }
 
-// "hall:-P 2ybc" or "Hall -P 2ybc": the text after the marker, or null.
-const char* TextAfterHallMarker(const char* text)
-{
-   while (IsSeparator(static_cast<unsigned char>(*text)))
-      ++text;
-   const char* marker = "hall";
-   for (int i = 0; i < 4; ++i)
-      if (ToLower(text[i]) != marker[i]) return nullptr;
-   text += 4;
-   if (*text != ':' && !IsSeparator(static_cast<unsigned char>(*text))) return nullptr;
-   while (IsSeparator(static_cast<unsigned char>(*text)))
-      ++text;
-   if (*text == ':') ++text;
-   while (IsSeparator(static_cast<unsigned char>(*text)))
-      ++text;
-   return text;
-}
-
 // Copies text without separators and "_", in lower case; false when more
 // than kMaxSymbolLength characters remain.
 bool CopyCompactLowerCase(const char* text, SymbolText& symbol)
@@ -405,6 +387,23 @@ void SgTableEntryClear(SgTableEntry& entry)
    entry = SgTableEntry{0, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
+const char* SgTextAfterHallMarker(const char* text)
+{
+   while (IsSeparator(static_cast<unsigned char>(*text)))
+      ++text;
+   const char* marker = "hall";
+   for (int i = 0; i < 4; ++i)
+      if (ToLower(text[i]) != marker[i]) return nullptr;
+   text += 4;
+   if (*text != ':' && !IsSeparator(static_cast<unsigned char>(*text))) return nullptr;
+   while (IsSeparator(static_cast<unsigned char>(*text)))
+      ++text;
+   if (*text == ':') ++text;
+   while (IsSeparator(static_cast<unsigned char>(*text)))
+      ++text;
+   return text;
+}
+
 int SgLookupSymbol(char convention, const char* text, SgTableEntry* entry)
 {
    if (entry != nullptr) SgTableEntryClear(*entry);
@@ -412,7 +411,7 @@ int SgLookupSymbol(char convention, const char* text, SgTableEntry* entry)
    const TableConvention tableConvention = ConventionOfLetter(convention);
    if (tableConvention == TableConvention::None)
    {
-      const char* hall = TextAfterHallMarker(text);
+      const char* hall = SgTextAfterHallMarker(text);
       if (hall != nullptr)
       {
          if (entry != nullptr) entry->hall = hall;

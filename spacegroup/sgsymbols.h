@@ -43,6 +43,11 @@ struct SgTableEntry
 
 void SgTableEntryClear(SgTableEntry& entry);
 
+// The text after a leading "hall" marker (any case, after blanks, followed
+// by ":" or a blank): "Hall: P 4 2" and "hall -P 2ybc" give "P 4 2" and
+// "-P 2ybc"; null when the text does not start with the marker.
+const char* SgTextAfterHallMarker(const char* text);
+
 // Finds the table row of a symbol. convention: 'A' or 'a' (b-unique,
 // origin choice 1, hexagonal axes by default), 'I', 'i' or '1' (c-unique,
 // origin choice 1, rhombohedral axes by default), anything else (b-unique,

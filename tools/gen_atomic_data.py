@@ -5,18 +5,23 @@ Sources (Debian packages; their modules load only under /usr/bin/python3):
   elements, names, masses        python3-periodictable
   5-Gaussian X-ray coefficients  python3-periodictable, xsf/f0_WaasKirf.dat
                                  (DABAX copy of Waasmaier & Kirfel 1995)
-  4-Gaussian X-ray coefficients  python3-xrayutilities, f0_InterTables.dat
+  4-Gaussian X-ray coefficients  python3-gemmi (IT92) for the neutral atoms;
+                                 python3-xrayutilities, f0_InterTables.dat
                                  (DABAX copy of International Tables Vol. C)
+                                 for the ions
   anomalous f1, f2               python3-periodictable, xsf/*.nff
                                  (Henke, Gullikson & Davis 1993)
-  neutron scattering lengths     python3-gemmi, Neutron92 (Sears 1992);
+  neutron scattering lengths     python3-gemmi, Neutron92 (Sears 1992), and
+                                 python3-periodictable where gemmi has none;
                                  absorption from python3-periodictable
   radii                          python3-pymatgen, periodic_table.json
                                  (atomic radii; Shannon 1976 ionic radii)
   X-ray tube lines               the program's long-standing table below
 
-Run from the source root with Debian's own interpreter:
-    /usr/bin/python3 tools/gen_atomic_data.py
+Run with Debian's own interpreter:
+    /usr/bin/python3 tools/gen_atomic_data.py [OUTPUT_DIR]
+OUTPUT_DIR is spacegroup/ of the source tree unless given (tools/regenerate.sh
+--check writes into a scratch folder and compares).
 """
 import json
 import lzma
@@ -32,7 +37,7 @@ import xrayutilities
 import importlib.metadata
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
-OUT_DIR = os.path.join(ROOT, 'spacegroup')
+OUT_DIR = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, 'spacegroup')
 
 PERIODICTABLE_DIR = os.path.dirname(periodictable.__file__)
 WK_FILE = os.path.join(PERIODICTABLE_DIR, 'xsf', 'f0_WaasKirf.dat')
@@ -158,6 +163,31 @@ def itc_label(label):
     return label
 
 
+# Electrons at s = 0 of a fit: within this of Z minus the charge.
+ELECTRON_COUNT_TOLERANCE = 0.1
+
+
+def electron_count(label):
+    """Z minus the charge of a table label ("Fe2+", "Cl1-", "Cval", "H'")."""
+    match = re.fullmatch(r"([A-Z][a-z]?)(?:val|v|')?(?:(\d)([+-]))?", label)
+    assert match, label
+    symbol = match.group(1)
+    z = 1 if symbol == 'D' else periodictable.elements.symbol(symbol).number
+    charge = int(match.group(2) or 0) * (-1 if match.group(3) == '-' else 1)
+    return z - charge
+
+
+def forward_factor(a, c):
+    return sum(float(x) for x in a) + float(c)
+
+
+def check_electron_counts(rows, table):
+    """Every fit gives Z minus the charge at s = 0."""
+    for label, a, _, c in rows:
+        f0 = forward_factor(a, c)
+        assert abs(f0 - electron_count(label)) < ELECTRON_COUNT_TOLERANCE, (table, label, f0)
+
+
 def gauss_row(label, a, b, c):
     return '    {%s, {%s}, {%s}, %s},' % (c_string(label), ', '.join(map(c_float, a)),
                                            ', '.join(map(c_float, b)), c_float(c))
@@ -177,38 +207,85 @@ def write_gauss5():
     with open(WK_FILE, encoding='latin-1') as source:
         blocks = read_dabax_blocks(source.read().splitlines(), 11)
     assert len(blocks) == 211, len(blocks)
-    body = ['const AtomDataGauss5Row gAtomDataGauss5[] = {']
+    rows = []
     for label, values in blocks:
         a, c, b = values[0:5], values[5], values[6:11]
         if label == 'Siva':  # the DABAX copy cuts labels to 4 characters
             label = 'Sival'
-        body.append(gauss_row(label, a, b, c))
+        rows.append((label, a, b, c))
         if label == 'H':
-            body.append(gauss_row('D', a, b, c))  # deuterium scatters X-rays as H
+            rows.append(('D', a, b, c))  # deuterium scatters X-rays as H
+    check_electron_counts(rows, '5-Gaussian')
+    body = ['const AtomDataGauss5Row gAtomDataGauss5[] = {']
+    body += [gauss_row(*row) for row in rows]
     body += zero_rows(5)
     body.append(terminator(5))
     write_file('AtomicData_Gauss5.cpp', [
         '5-Gaussian X-ray form factors of Waasmaier & Kirfel, Acta Cryst. A51',
         '(1995) 416-431, for neutral atoms H ... Cf and ions, valid for',
         'sin(theta)/lambda up to 6 1/Angstrom: f = c + sum a_i exp(-b_i s^2).',
-        'D repeats H; Es, Fm, Md, No, Lr are all-zero rows (no fit).',
+        'D repeats H; Es, Fm, Md, No, Lr are all-zero rows (no fit). Every fit',
+        'gives Z minus the charge at s = 0 within 0.1 electron.',
         'Source: python3-periodictable %s, xsf/f0_WaasKirf.dat (DABAX, 2002).'
         % version('periodictable'),
     ], body)
+
+
+def is_element_symbol(label):
+    return label in {periodictable.elements[z].symbol for z in range(1, LAST_ELEMENT + 1)}
+
+
+def it92_of_neutral_atom(label):
+    """gemmi's IT92 coefficients (a, b, c) of a neutral atom."""
+    coefs = [repr(x) for x in gemmi.Element(label).it92.get_coefs()]
+    return coefs[0:4], coefs[4:8], coefs[8]
+
+
+def swap_misplaced_ion_rows(rows):
+    """Rows whose fit does not give Z minus the charge at s = 0 stand under
+    one another's labels (the DABAX copy has Np3+, Np4+, Np6+ and Pu so): each
+    such label takes the misplaced fit with its electron count."""
+    misplaced = [row for row in rows
+                 if abs(forward_factor(row[1], row[3]) - electron_count(row[0]))
+                 >= ELECTRON_COUNT_TOLERANCE]
+    repaired = {}
+    for label, _, _, _ in misplaced:
+        matches = [row for row in misplaced
+                   if abs(forward_factor(row[1], row[3]) - electron_count(label))
+                   < ELECTRON_COUNT_TOLERANCE]
+        assert len(matches) == 1, (label, matches)
+        _, a, b, c = matches[0]
+        repaired[label] = (label, a, b, c)
+        print('4-Gaussian: the fit of %s stood under %s' % (label, matches[0][0]), file=sys.stderr)
+    return [repaired.get(row[0], row) for row in rows], sorted(repaired)
 
 
 def write_gauss4():
     with lzma.open(ITC_FILE, 'rt', encoding='latin-1') as source:
         blocks = read_dabax_blocks(source.read().splitlines(), 9)
     assert len(blocks) == 213, len(blocks)
-    body = ['const AtomDataGauss4Row gAtomDataGauss4[] = {']
+    rows = []
     for label, values in blocks:
         a, c, b = values[0:4], values[4], values[5:9]
         if label == 'Si.':
             # Silicon valence form, known by both spellings.
-            body.append(gauss_row('Siv', a, b, c))
+            rows.append(('Siv', a, b, c))
             label = 'Sival'
-        body.append(gauss_row(itc_label(label), a, b, c))
+        rows.append((itc_label(label), a, b, c))
+    rows, repaired = swap_misplaced_ion_rows(rows)
+    assert repaired == ['Np3+', 'Np4+', 'Np6+', 'Pu'], repaired
+    # The neutral atoms from gemmi; its Pu is the fit found above.
+    for index, (label, a, b, c) in enumerate(rows):
+        if not is_element_symbol(label):
+            continue
+        gemmi_a, gemmi_b, gemmi_c = it92_of_neutral_atom(label)
+        same = all(abs(float(x) - float(y)) <= 1e-5 * max(1.0, abs(float(x)))
+                   for x, y in zip(a + b + [c], gemmi_a + gemmi_b + [gemmi_c]))
+        assert same, (label, a, b, c, gemmi_a, gemmi_b, gemmi_c)
+        rows[index] = (label, gemmi_a, gemmi_b, gemmi_c)
+    check_electron_counts(rows, '4-Gaussian')
+    body = ['const AtomDataGauss4Row gAtomDataGauss4[] = {']
+    body += [gauss_row(*row) for row in rows]
     body += zero_rows(4)
     body.append(terminator(4))
     write_file('AtomicData_Gauss4.cpp', [
@@ -216,10 +293,13 @@ def write_gauss4():
         'Crystallography, Volume C (1992), Table 6.1.1.4, for atoms and ions',
         '(with "H\'", "Cval", "Siv"/"Sival" and O2-), valid for sin(theta)/lambda',
         'below 2 1/Angstrom: f = c + sum a_i exp(-b_i s^2).',
-        'Es, Fm, Md, No, Lr are all-zero rows (no fit).',
-        'Source: python3-xrayutilities %s, materials/data/f0_InterTables.dat'
-        % version('xrayutilities'),
-        '(DABAX, 2002).',
+        'Es, Fm, Md, No, Lr are all-zero rows (no fit). Every fit gives Z minus',
+        'the charge at s = 0 within 0.1 electron.',
+        'Sources: python3-gemmi %s (IT92) for the neutral atoms;' % gemmi.__version__,
+        'python3-xrayutilities %s, materials/data/f0_InterTables.dat' % version('xrayutilities'),
+        '(DABAX, 2002) for the ions. That file holds the fits of Np3+, Np4+,',
+        'Np6+ and Pu under one another\'s labels; each stands here under the',
+        'label whose electron count it gives (Pu\'s is gemmi\'s).',
     ], body)
 
 
@@ -324,33 +404,51 @@ def imaginary_length(element):
     return '%.3g' % -value
 
 
-def neutron_row(label, element, gemmi_element):
+def coherent_length(element, gemmi_element):
+    """The bound coherent length (fm): gemmi's Neutron92 value, or, for an
+    element Sears lists only by isotope (Pu), periodictable's; None when
+    neither has one."""
     b_real = gemmi_element.neutron92.get_coefs()[0]
-    assert b_real != 0.0, label
+    if b_real != 0.0:
+        return b_real
+    return element.neutron.b_c
+
+
+def neutron_row(label, element, gemmi_element):
+    b_real = coherent_length(element, gemmi_element)
+    assert b_real, label
     return '    {%s, %s, %s, %s},' % (c_string(label), c_float(b_real),
                                       c_float(imaginary_length(element)),
                                       c_float(element.neutron.absorption))
 
 
 def write_neutron():
-    numbers = list(range(1, 84)) + [90, 92]  # H ... Bi, Th, U
     body = ['const AtomDataNeutronRow gAtomDataNeutron[] = {']
-    for z in numbers:
+    missing = []
+    for z in range(1, LAST_ELEMENT + 1):
         element = periodictable.elements[z]
+        if not coherent_length(element, gemmi.Element(z)):
+            missing.append(element.symbol)
+            continue
         body.append(neutron_row(element.symbol, element, gemmi.Element(z)))
         if z == 1:
             body.append(neutron_row('D', periodictable.D, gemmi.Element('D')))
+    assert missing == ['Po', 'At', 'Rn', 'Fr', 'Ac', 'Bk', 'Cf', 'Es', 'Fm', 'Md', 'No',
+                       'Lr'], missing
     body.append('    {nullptr, 0.f, 0.f, 0.f}};')
     write_file('AtomicData_Neutron.cpp', [
         'Neutron bound coherent scattering lengths (real and imaginary parts, fm)',
         'and absorption cross-sections for 2200 m/s neutrons (barn) of Sears,',
-        'Neutron News 3 (1992) 26, for H, D, He ... Bi, Th, U. The imaginary',
-        'part, listed for the strongly absorbing elements only, is',
-        'sigma_a / (2 lambda) at lambda = 1.798 Angstrom.',
-        'Sources: python3-gemmi %s (Neutron92) for the real part;' % gemmi.__version__,
-        'python3-periodictable %s (nsf) for the absorption and for which' % version('periodictable'),
-        'elements carry an imaginary part (with Eu and Dy, which Sears lists',
-        'with one too).',
+        'Neutron News 3 (1992) 26, for H, D, He ... Bi, Ra, Th, Pa, U, Np, Pu,',
+        'Am, Cm; Ra, Pa, Np, Am and Cm, which have no natural composition, by',
+        'their longest-lived isotope, and Pu by 239Pu. Po, At, Rn, Fr, Ac and',
+        'Bk onwards have no row. The imaginary part, listed for the strongly',
+        'absorbing elements only, is sigma_a / (2 lambda) at lambda = 1.798',
+        'Angstrom.',
+        'Sources: python3-gemmi %s (Neutron92) for the real part,' % gemmi.__version__,
+        'python3-periodictable %s (nsf) for that of Pu, which Sears lists' % version('periodictable'),
+        'by isotope only, for the absorption and for which elements carry an',
+        'imaginary part (with Eu and Dy, which Sears lists with one too).',
     ], body)
 
 

@@ -101,12 +101,14 @@ TEST(ScatteringComponentList, GrowthRules)
    EXPECT_FLOAT_EQ(one(0).mY, 0.8f);
    ExpectZero(one(1));
 
-   // += of an empty list on a full list reallocates to the same size.
+   // += of an empty list on a full list keeps the array.
    ScatteringComponentList full(2);
    Fill(full(1), 0.4f);
+   const ScatteringComponent* fullArray = &full(0);
    full += ScatteringComponentList();
    EXPECT_EQ(full.GetNbComponent(), 2);
    EXPECT_EQ(full.GetCapacity(), 2);
+   EXPECT_EQ(&full(0), fullArray);
    EXPECT_FLOAT_EQ(full(1).mZ, 0.6f);
 
    // Appending a list, and a list to itself.
@@ -120,6 +122,44 @@ TEST(ScatteringComponentList, GrowthRules)
    EXPECT_EQ(full.GetNbComponent(), 8);
    EXPECT_FLOAT_EQ(full(6).mX, 0.1f);
    EXPECT_FLOAT_EQ(full(5).mZ, 0.6f);
+}
+
+// The crystal rebuilds its list (Reset, then += of each scatterer's list)
+// at every trial that moves a scatterer: a rebuild to a count that fits
+// keeps the array, a larger one grows it to the exact size.
+TEST(ScatteringComponentList, RebuildToACountThatFitsKeepsTheArray)
+{
+   ScatteringComponentList one(1);
+   ScatteringComponentList two(2);
+   Fill(one(0), 0.1f);
+   Fill(two(1), 0.5f);
+   ScatteringComponentList crystal;
+   crystal += one;
+   crystal += two;
+   ASSERT_EQ(crystal.GetCapacity(), 3);
+   const ScatteringComponent* array = &crystal(0);
+   for (int rebuild = 0; rebuild < 3; ++rebuild)
+   {
+      crystal.Reset();
+      crystal += one;
+      crystal += two;
+      EXPECT_EQ(crystal.GetNbComponent(), 3);
+      EXPECT_EQ(crystal.GetCapacity(), 3);
+      EXPECT_EQ(&crystal(0), array);
+      EXPECT_FLOAT_EQ(crystal(0).mX, 0.1f);
+      EXPECT_FLOAT_EQ(crystal(2).mX, 0.5f);
+   }
+   // One component at a time, as a molecule rebuilds its own list.
+   crystal.Reset();
+   for (int i = 0; i < 3; ++i)
+      ++crystal;
+   EXPECT_EQ(crystal.GetCapacity(), 3);
+   EXPECT_EQ(&crystal(0), array);
+   // A count beyond the array grows it to exactly that count.
+   crystal += one;
+   EXPECT_EQ(crystal.GetCapacity(), 4);
+   EXPECT_FLOAT_EQ(crystal(3).mX, 0.1f);
+   EXPECT_FLOAT_EQ(crystal(2).mX, 0.5f);
 }
 
 TEST(ScatteringComponentList, AssignmentKeepsALargeEnoughArray)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "foundations/Debug.h"
@@ -228,8 +229,7 @@ TEST(ScatteringPowerAtom, SymbolWithoutDataIsRefusedAndChangesNothing)
    const RefinableObjClock clockBefore = view.GetClock();
    // The first table without a row for the symbol is named: no row at all;
    // an all-zero 5-Gaussian row, reached exactly or, for an ion of an
-   // element without a fit, by prefix; no neutron row; a neutron row only of
-   // another element (Np would get the length of N).
+   // element without a fit, by prefix.
    struct Case
    {
       const char* symbol;
@@ -237,8 +237,7 @@ TEST(ScatteringPowerAtom, SymbolWithoutDataIsRefusedAndChangesNothing)
    };
    for (const Case& c :
         {Case{"X", "no element"}, Case{"", "no element"}, Case{"Es", "no X-ray form factor"},
-         Case{"Es3+", "no X-ray form factor"}, Case{"Am", "no neutron"}, Case{"Np", "no neutron"},
-         Case{"Xx", "no element"}})
+         Case{"Es3+", "no X-ray form factor"}, Case{"Xx", "no element"}})
    {
       const std::string symbol = c.symbol;
       CaptureStdout console;
@@ -253,6 +252,83 @@ TEST(ScatteringPowerAtom, SymbolWithoutDataIsRefusedAndChangesNothing)
    }
    CaptureStdout console;
    EXPECT_THROW(ScatteringPowerAtom("bad", "Qq", 1.0f), QuilmoreException);
+}
+
+// Every element with a 5-Gaussian fit (H to Cf) makes a power for X-ray
+// work, whose forward factor is its number of electrons. Only the neutron
+// factors of the elements for which the packaged sources hold no
+// scattering length are refused, naming the element.
+TEST(ScatteringPowerAtom, EveryElementWithAFormFactorBuildsForXRays)
+{
+   ScopedTempWorkingDir workingDir;
+   // Neither Sears (1992, in gemmi's Neutron92) nor periodictable lists a
+   // length for these.
+   const std::set<std::string> withoutNeutronLength = {"Po", "At", "Rn", "Fr", "Ac", "Bk", "Cf"};
+   const TestScatteringData neutrons(RADIATION_NEUTRON, 1.5f, {{1, 0, 0, 0.1f}});
+   int nbElement = 0;
+   for (const AtomDataElementRow* element = gAtomDataElements; element->atomicNumber != 0;
+        ++element)
+   {
+      const std::string symbol = element->symbol;
+      if (AtomDataFindGauss5(element->symbol, 0) == nullptr) continue;
+      SCOPED_TRACE(symbol);
+      ++nbElement;
+      ScatteringPowerAtom power(symbol, symbol, 1.0f);
+      EXPECT_EQ(power.GetAtomicNumber(), element->atomicNumber);
+      EXPECT_NEAR(power.GetForwardScatteringFactor(RADIATION_XRAY), element->atomicNumber, 0.1);
+      EXPECT_EQ(power.GetScatteringFactor(XRayData()).elementCount(), 4);
+      if (withoutNeutronLength.count(symbol) == 0)
+      {
+         EXPECT_TRUE(power.HasNeutronScatteringLength());
+         EXPECT_EQ(power.GetScatteringFactor(neutrons)(0),
+                   power.GetForwardScatteringFactor(RADIATION_NEUTRON));
+         EXPECT_NE(power.GetScatteringFactor(neutrons)(0), 0.f);
+         continue;
+      }
+      EXPECT_FALSE(power.HasNeutronScatteringLength());
+      CaptureStdout console;
+      EXPECT_THROW(power.GetScatteringFactor(neutrons), QuilmoreException);
+      EXPECT_THROW(power.GetForwardScatteringFactor(RADIATION_NEUTRON), QuilmoreException);
+      EXPECT_THROW(power.GetResonantScattFactImag(neutrons), QuilmoreException);
+      EXPECT_NE(console.text().find("the element " + symbol + " has no neutron scattering length"),
+                std::string::npos)
+          << console.text();
+   }
+   // H, D, He ... Cf.
+   EXPECT_EQ(nbElement, 99);
+}
+
+// The lengths the tables gained for the actinides, as Sears (1992) prints
+// them for the long-lived isotopes (239Pu for Pu).
+TEST(ScatteringPowerAtom, NeutronLengthsOfTheActinides)
+{
+   const TestScatteringData neutrons(RADIATION_NEUTRON, 1.5f, {{1, 0, 0, 0.1f}});
+   struct Case
+   {
+      const char* symbol;
+      float length; // fm
+   };
+   for (const Case& c : {Case{"Ra", 10.0f}, Case{"Pa", 9.1f}, Case{"Np", 10.55f}, Case{"Pu", 7.7f},
+                         Case{"Am", 8.3f}, Case{"Cm", 9.5f}})
+   {
+      ScatteringPowerAtom power(c.symbol, c.symbol, 1.0f);
+      EXPECT_FLOAT_EQ(power.GetScatteringFactor(neutrons)(0), c.length) << c.symbol;
+   }
+}
+
+// A symbol without data is refused before the power takes one of the
+// process's global indices.
+TEST(ScatteringPowerAtom, ARefusedSymbolUsesUpNoPowerIndex)
+{
+   ScopedTempWorkingDir workingDir;
+   const ScatteringPowerAtom before("before", "C", 1.0f);
+   {
+      CaptureStdout console;
+      for (const char* symbol : {"Qq", "Es", ""})
+         EXPECT_THROW(ScatteringPowerAtom("refused", symbol, 1.0f), QuilmoreException) << symbol;
+   }
+   const ScatteringPowerAtom after("after", "N", 1.0f);
+   EXPECT_EQ(after.GetGlobalIndex(), before.GetGlobalIndex() + 1);
 }
 
 TEST(ScatteringPowerAtom, PrintLine)

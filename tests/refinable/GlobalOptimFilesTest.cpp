@@ -11,6 +11,7 @@
 
 #include "GlobalOptimTestObjects.h"
 #include "foundations/Random.h"
+#include "foundations/WholeFileSave.h"
 #include "refinable/GlobalOptimObj.h"
 #include "support/CaptureStdout.h"
 #include "support/TempDir.h"
@@ -37,6 +38,23 @@ protected:
 
 private:
    mutable int nbReading = 0;
+};
+
+// An annealing that saves at every new best over a StepTestObj (x + 1 at
+// every move) and a cost of -x up to x = 3: three new bests (costs -1, -2
+// and -3), then every move is refused.
+struct ThreeNewBestsScenario
+{
+   explicit ThreeNewBestsScenario(const std::string& name) : optimizer(name)
+   {
+      UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
+      optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_NEW_BEST);
+      RefineWithCostFunction(optimizer, obj);
+      optimizer.AddGetCostFunctionValue(wall, 0, 1);
+   }
+   MonteCarloObj optimizer;
+   StepTestObj obj{"step"};
+   ScriptedCostObj wall{"wall", [this](long) { return obj.x > 3 ? 1000.0f : 0.0f; }};
 };
 
 std::vector<std::string> SavedFiles(const TempDir& directory)
@@ -189,17 +207,9 @@ TEST(GlobalOptimFiles, SaveFileNameIsNameTimeCostWithASafeName)
 TEST(GlobalOptimFiles, SavesAtEveryNewBestWriteTheNamedFilesInTheWorkingDirectory)
 {
    ScopedTempWorkingDir workingDir;
-   MonteCarloObj optimizer("../escape/Opt");
-   // x + 1 at every move and a cost of -x up to x = 3: three new bests
-   // (costs -1, -2 and -3), then every move is refused.
-   StepTestObj obj("step");
-   ScriptedCostObj wall("wall", [&](long) { return obj.x > 3 ? 1000.0f : 0.0f; });
-   UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.001f, 0.001f, 1, 1);
-   optimizer.GetSaveBestConfigOption().SetChoice(BEST_CONFIG_SAVE_NEW_BEST);
-   RefineWithCostFunction(optimizer, obj);
-   optimizer.AddGetCostFunctionValue(wall, 0, 1);
+   ThreeNewBestsScenario scenario("../escape/Opt");
    long nbTrial = 50;
-   optimizer.Optimize(nbTrial, true, -1e9f); // no goal: the costs are negative
+   scenario.optimizer.Optimize(nbTrial, true, -1e9f); // no goal: the costs are negative
    const std::vector<std::string> files = SavedFiles(workingDir);
    ASSERT_EQ(files.size(), 3u);
    const std::regex name("\\.\\._escape_Opt[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}"
@@ -213,6 +223,37 @@ TEST(GlobalOptimFiles, SavesAtEveryNewBestWriteTheNamedFilesInTheWorkingDirector
       EXPECT_NE(lines.front().find("<Quilmore"), std::string::npos) << file;
    }
    EXPECT_FALSE(std::filesystem::exists(workingDir.path() + "/../escape"));
+}
+
+// A periodic save that cannot write its file (a full disk, a removed
+// directory) gives one console line, and the run goes on to its last trial.
+TEST(GlobalOptimFiles, FailedPeriodicSaveGivesOneLineAndTheRunGoesOn)
+{
+   ScopedTempWorkingDir workingDir;
+   const WholeFileSaveFunction previous =
+       SetWholeFileSave([](const std::string&) { return std::string("disk full"); });
+   ThreeNewBestsScenario scenario("Opt");
+   long nbTrial = 50;
+   CaptureStdout console;
+   bool raised = false;
+   try
+   {
+      scenario.optimizer.Optimize(nbTrial, true, -1e9f);
+   }
+   catch (...)
+   {
+      raised = true;
+   }
+   SetWholeFileSave(previous);
+   EXPECT_FALSE(raised);
+   EXPECT_EQ(nbTrial, 0);
+   EXPECT_EQ(scenario.optimizer.GetTrial(), 51);
+   EXPECT_EQ(scenario.obj.x, 3);
+   EXPECT_EQ(
+       console.linesWithoutTracker(),
+       std::vector<std::string>(
+           3, "MonteCarloObj::Optimize(): the periodic save failed, the run goes on: disk full"));
+   EXPECT_TRUE(workingDir.entries().empty());
 }
 
 // After a periodic save at an accepted trial, a tempering world must go on

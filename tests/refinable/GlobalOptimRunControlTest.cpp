@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -183,4 +184,240 @@ TEST(GlobalOptimRunControl, ErrorWhileBeginningTheObjectsStillEndsThemAll)
    EXPECT_FALSE(first.IsBeingRefined());
    EXPECT_FALSE(second.IsBeingRefined());
    EXPECT_FALSE(optimizer.IsOptimizing());
+}
+
+namespace
+{
+// An object whose first BeginOptimization once armed waits (at most 30 s)
+// until the test releases it, so that a test can act while a run is
+// starting.
+class SlowStartObj : public QuadraticTestObj
+{
+public:
+   SlowStartObj() : QuadraticTestObj("slow start") {}
+   void BeginOptimization(bool allowApproximations, bool enableRestraints) override
+   {
+      QuadraticTestObj::BeginOptimization(allowApproximations, enableRestraints);
+      if (!armed || entered.exchange(true)) return;
+      for (int i = 0; i < 300000 && !released; ++i)
+         std::this_thread::sleep_for(std::chrono::microseconds(100));
+   }
+   // Waits until the run is inside the first BeginOptimization.
+   void WaitUntilEntered() const
+   {
+      for (int i = 0; i < 300000 && !entered; ++i)
+         std::this_thread::sleep_for(std::chrono::microseconds(100));
+   }
+   bool armed = false;
+   std::atomic<bool> entered{false};
+   std::atomic<bool> released{false};
+};
+} // namespace
+
+// A stop asked for while the run starts (the objects preparing themselves)
+// is not lost: annealing ends after its first trial, tempering at the end
+// of its first cycle.
+TEST(GlobalOptimRunControl, StopDuringASlowStartUpEndsTheRunAtItsFirstChance)
+{
+   struct Case
+   {
+      int algorithm;
+      long nbTrialMade;
+   };
+   for (const Case& c :
+        {Case{GLOBAL_OPTIM_SIMULATED_ANNEALING, 1}, Case{GLOBAL_OPTIM_PARALLEL_TEMPERING, 300}})
+   {
+      SCOPED_TRACE("algorithm " + std::to_string(c.algorithm));
+      SlowStartObj obj;
+      MonteCarloObj optimizer("Opt");
+      optimizer.GetAlgorithmOption().SetChoice(c.algorithm);
+      RefineWithCostFunction(optimizer, obj);
+      obj.armed = true;
+      std::thread stopper(
+          [&]
+          {
+             obj.WaitUntilEntered();
+             optimizer.StopAfterCycle();
+             obj.released = true;
+          });
+      const long nbTrialAtStart = 30000;
+      long nbTrial = nbTrialAtStart;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      stopper.join();
+      EXPECT_EQ(nbTrialAtStart - nbTrial, c.nbTrialMade);
+      EXPECT_FALSE(optimizer.IsOptimizing());
+   }
+}
+
+// While a run is in progress, a second Optimize of the same optimiser is
+// refused with QuilmoreException, whether it comes from a cost function of
+// the run or from another thread during the start-up, and changes nothing:
+// the first run goes to its end.
+TEST(GlobalOptimRunControl, ASecondRunIsRefusedAndChangesNothing)
+{
+   ScopedTempWorkingDir workingDir;
+   {
+      QuadraticTestObj obj("obj");
+      MonteCarloObj optimizer("Opt");
+      UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.1f, 0.1f, 1, 1);
+      RefineWithCostFunction(optimizer, obj);
+      long innerNbTrial = 7;
+      int nbRefused = 0;
+      obj.onEvaluation = [&](long evaluation)
+      {
+         if (evaluation != 50) return;
+         try
+         {
+            optimizer.Optimize(innerNbTrial, true, 0);
+         }
+         catch (const QuilmoreException&)
+         {
+            ++nbRefused;
+         }
+      };
+      long nbTrial = 200;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      EXPECT_EQ(nbRefused, 1);
+      EXPECT_EQ(innerNbTrial, 7);
+      EXPECT_EQ(nbTrial, 0);
+      EXPECT_EQ(optimizer.GetTrial(), 201);
+      EXPECT_EQ(obj.nbBegin, obj.nbEnd);
+      EXPECT_FALSE(optimizer.IsOptimizing());
+   }
+   {
+      SlowStartObj obj;
+      MonteCarloObj optimizer("Opt");
+      UseAnnealing(optimizer, ANNEALING_CONSTANT, 0.1f, 0.1f, 1, 1);
+      RefineWithCostFunction(optimizer, obj);
+      obj.armed = true;
+      long secondNbTrial = 5;
+      bool refused = false;
+      std::thread second(
+          [&]
+          {
+             obj.WaitUntilEntered();
+             try
+             {
+                optimizer.Optimize(secondNbTrial, true, 0);
+             }
+             catch (const QuilmoreException&)
+             {
+                refused = true;
+             }
+             obj.released = true;
+          });
+      long nbTrial = 200;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      second.join();
+      EXPECT_TRUE(refused);
+      EXPECT_EQ(secondNbTrial, 5);
+      EXPECT_EQ(nbTrial, 0);
+      // One for the cost function's preparation, one for the run.
+      EXPECT_EQ(obj.nbBegin, 2);
+      EXPECT_EQ(obj.nbEnd, 2);
+   }
+}
+
+// A stop asked for during trial k of an annealing run ends the run after
+// that trial.
+TEST(GlobalOptimRunControl, AStopEndsAnnealingAfterTheTrialOfTheRequest)
+{
+   for (const long requestTrial : {1L, 2L, 299L, 300L, 3001L})
+   {
+      SCOPED_TRACE("stop asked for in trial " + std::to_string(requestTrial));
+      QuadraticTestObj obj("obj");
+      MonteCarloObj optimizer("SA");
+      UseAnnealing(optimizer, ANNEALING_SMART, 1, 0.01f, 4, 0.25f);
+      RefineWithCostFunction(optimizer, obj);
+      obj.onEvaluation = [&](long)
+      {
+         if (optimizer.GetTrial() == requestTrial) optimizer.StopAfterCycle();
+      };
+      const long nbTrialAtStart = 100000;
+      long nbTrial = nbTrialAtStart;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, -1e9f);
+      EXPECT_EQ(nbTrialAtStart - nbTrial, requestTrial);
+   }
+}
+
+// Until every refined object has ended its optimisation the run is still in
+// progress: no second run can begin while the objects are ending theirs.
+TEST(GlobalOptimRunControl, TheRunIsReleasedOnlyAfterEveryObjectHasEnded)
+{
+   class EndWatchingObj : public QuadraticTestObj
+   {
+   public:
+      explicit EndWatchingObj(const OptimizationObj& run) : QuadraticTestObj("obj"), watched(run) {}
+      void EndOptimization() override
+      {
+         runningWhenEnding.push_back(watched.IsOptimizing());
+         QuadraticTestObj::EndOptimization();
+      }
+      const OptimizationObj& watched;
+      std::vector<bool> runningWhenEnding;
+   };
+   for (const int algorithm : {GLOBAL_OPTIM_SIMULATED_ANNEALING, GLOBAL_OPTIM_PARALLEL_TEMPERING})
+   {
+      MonteCarloObj optimizer("Opt");
+      optimizer.GetAlgorithmOption().SetChoice(algorithm);
+      EndWatchingObj obj(optimizer);
+      RefineWithCostFunction(optimizer, obj);
+      long nbTrial = 300;
+      CaptureStdout console;
+      optimizer.Optimize(nbTrial, true, 0);
+      // The first end is the cost function's preparation, outside any run.
+      EXPECT_EQ(obj.runningWhenEnding, (std::vector<bool>{false, true})) << algorithm;
+      EXPECT_FALSE(optimizer.IsOptimizing());
+   }
+}
+
+// An error raised in the middle of a run leaves the objects at the best
+// configuration of the run, whose cost is the best cost; the error's
+// emergency save has recorded where they stood when it was raised.
+TEST(GlobalOptimRunControl, AfterAnErrorMidRunTheObjectsStandAtTheBestConfiguration)
+{
+   struct Case
+   {
+      const char* name;
+      int algorithm;
+      long nbTrialRetry; // annealing: a retry every so many trials
+   };
+   for (const Case& c : {Case{"annealing", GLOBAL_OPTIM_SIMULATED_ANNEALING, 0},
+                         Case{"annealing with retries", GLOBAL_OPTIM_SIMULATED_ANNEALING, 400},
+                         Case{"tempering", GLOBAL_OPTIM_PARALLEL_TEMPERING, 0}})
+   {
+      SCOPED_TRACE(c.name);
+      ScopedTempWorkingDir workingDir;
+      QuadraticTestObj obj("obj");
+      MonteCarloObj optimizer("Opt");
+      if (c.algorithm == GLOBAL_OPTIM_SIMULATED_ANNEALING)
+         optimizer.SetAlgorithmSimulAnnealing(ANNEALING_SMART, 1, 0.01f, ANNEALING_SMART, 4, 0.25f,
+                                              c.nbTrialRetry, -1, 0);
+      RefineWithCostFunction(optimizer, obj);
+      QuilSeedRandom(7);
+      // The lowest cost of all configurations the run has compared.
+      REAL lowestCost = 1e30f;
+      obj.onEvaluation = [&](long evaluation)
+      {
+         if (evaluation == 1000) throw QuilmoreException("test: the cost cannot be computed");
+         lowestCost = std::min(lowestCost, obj.QuadraticCost());
+      };
+      long nbTrial = 100000;
+      CaptureStdout console;
+      EXPECT_THROW(optimizer.Optimize(nbTrial, true, -1e9f), QuilmoreException);
+      obj.onEvaluation = nullptr;
+      EXPECT_EQ(optimizer.GetBestCost(), lowestCost);
+      EXPECT_NEAR(obj.QuadraticCost(), optimizer.GetBestCost(), 1e-5);
+      EXPECT_EQ(optimizer.GetCurrentCost(), optimizer.GetBestCost());
+      EXPECT_FALSE(obj.IsBeingRefined());
+      EXPECT_EQ(LinesStartingWith(console.linesWithoutTracker(),
+                                  "Attempting to save Quilmore++ environment to file:")
+                    .size(),
+                1u);
+      EXPECT_EQ(workingDir.entries().size(), 1u);
+   }
 }

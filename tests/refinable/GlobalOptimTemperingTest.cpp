@@ -372,6 +372,59 @@ TEST(GlobalOptimTempering, KeptBestOfCostZeroIsRestoredAfterARandomRestart)
    FAIL() << "no seed from 21 to 40 gives the scenario";
 }
 
+// With negative costs the kept best is still told apart by its flag: the
+// best of the first segment (cost near -500) stays kept through later
+// restarts whose segments find nothing better (every configuration there
+// costs -100), and it is the configuration the run ends on.
+TEST(GlobalOptimTempering, NegativeKeptBestSurvivesLaterRestartsAndWins)
+{
+   class RestartCountingMonteCarloObj : public MonteCarloObj
+   {
+   public:
+      RestartCountingMonteCarloObj() : MonteCarloObj("PT") {}
+      void RandomizeStartingConfig() override
+      {
+         ++nbRestart;
+         MonteCarloObj::RandomizeStartingConfig();
+      }
+      int nbRestart = 0;
+   };
+   class ShiftedQuadraticObj : public QuadraticTestObj
+   {
+   public:
+      explicit ShiftedQuadraticObj(const RestartCountingMonteCarloObj& run)
+          : QuadraticTestObj("shifted", 3), watched(run)
+      {
+      }
+      REAL GetCostFunctionValue(unsigned int) override
+      {
+         if (watched.nbRestart > 0) return -100;
+         const REAL cost = QuadraticCost() - 500;
+         if (cost < lowestFirstSegmentCost) lowestFirstSegmentCost = cost;
+         return cost;
+      }
+      const RestartCountingMonteCarloObj& watched;
+      REAL lowestFirstSegmentCost = 1e30f;
+   };
+   RestartCountingMonteCarloObj optimizer;
+   ShiftedQuadraticObj obj(optimizer);
+   obj.GetPar(3L).SetIsFixed(true); // the angle plays no part
+   RefineWithCostFunction(optimizer, obj);
+   // A stall at every display: the first two revert, every later one
+   // restarts from a random configuration (at 9000, 12000 and 15000).
+   optimizer.SetAlgorithmSimulAnnealing(ANNEALING_SMART, 1, 0.000001f, ANNEALING_EXPONENTIAL, 8,
+                                        0.125f, 0, 0, 1);
+   optimizer.GetAlgorithmOption().SetChoice(GLOBAL_OPTIM_PARALLEL_TEMPERING);
+   QuilSeedRandom(5);
+   long nbTrial = 15000;
+   CaptureStdout console;
+   optimizer.Optimize(nbTrial, true, -1e9f);
+   ASSERT_GE(optimizer.nbRestart, 2);
+   ASSERT_LT(obj.lowestFirstSegmentCost, -499);
+   EXPECT_EQ(optimizer.GetBestCost(), obj.lowestFirstSegmentCost);
+   EXPECT_EQ(obj.QuadraticCost() - 500, obj.lowestFirstSegmentCost);
+}
+
 // A cost of -(t + 1) at trial t: every trial is a new best, so each one
 // writes its line and the report; trials are numbered from 0 and world i
 // makes trials 10 i to 10 i + 9 of the first cycle.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <locale>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -199,6 +200,11 @@ struct ParReadCase
    BisoSettings expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const ParReadCase& c)
+{
+   return out << c.label << ": " << c.element;
+}
+
 class ParXMLInputCases : public ::testing::TestWithParam<ParReadCase>
 {
 };
@@ -302,6 +308,11 @@ struct BadNumberCase
    const char* label;
    const char* element;
 };
+
+std::ostream& operator<<(std::ostream& out, const BadNumberCase& c)
+{
+   return out << c.label << ": " << c.element;
+}
 
 class ParXMLInputBadNumbers : public ::testing::TestWithParam<BadNumberCase>
 {

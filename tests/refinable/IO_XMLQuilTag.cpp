@@ -3,6 +3,7 @@
 // attributes, and files cut at every byte.
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -108,6 +109,11 @@ struct ReadCase
    bool isEmptyTag;
    AttributeList attributes;
 };
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c)
+{
+   return out << c.label << ": " << c.text;
+}
 
 class XMLQuilTagReadCases : public ::testing::TestWithParam<ReadCase>
 {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
@@ -144,6 +145,56 @@ TEST(AtomicDataTables, Gauss4CoefficientsOfInternationalTables)
    EXPECT_NEAR(AtomDataGauss4Value(gAtomDataGauss4[iron], 0.f), 26.f, 0.02f);
 }
 
+namespace
+{
+// Z minus the charge of a form-factor label ("Fe2+", "Cl1-", "Cval",
+// "Sival", "H'"): the number of electrons a fit must give at s = 0. Z comes
+// from the element table.
+int ElectronCount(const std::string& label)
+{
+   std::string::size_type end = 1;
+   if (label.size() > 1 && std::islower(static_cast<unsigned char>(label[1]))) end = 2;
+   if (label.compare(0, 4, "Cval") == 0 || label.compare(0, 5, "Sival") == 0 || label == "Siv")
+      end = label[0] == 'C' ? 1 : 2;
+   const std::string symbol = label.substr(0, end);
+   int z = -1000;
+   for (const AtomDataElementRow* row = gAtomDataElements; row->atomicNumber != 0; ++row)
+      if (symbol == row->symbol) z = row->atomicNumber;
+   const std::string::size_type sign = label.find_first_of("+-");
+   if (sign == std::string::npos) return z;
+   const int charge = label[sign - 1] - '0';
+   return label[sign] == '+' ? z - charge : z + charge;
+}
+
+template <class Row> void ExpectEveryFitGivesItsElectronCount(const Row* table, int nbTerm)
+{
+   int nbFit = 0;
+   for (const Row* row = table; row->label != nullptr; ++row)
+   {
+      if (AllZero(*row)) continue;
+      ++nbFit;
+      double f0 = row->c;
+      for (int i = 0; i < nbTerm; ++i)
+         f0 += row->a[i];
+      EXPECT_NEAR(f0, ElectronCount(row->label), 0.1) << row->label;
+   }
+   EXPECT_GT(nbFit, 200);
+}
+} // namespace
+
+// Every fit of both Gaussian tables gives Z minus the charge at s = 0 (the
+// 4-Gaussian source file had the fits of Np3+, Np4+, Np6+ and Pu under one
+// another's labels: Pu gave 89 electrons).
+TEST(AtomicDataTables, EveryGaussianFitGivesZMinusTheChargeAtZero)
+{
+   EXPECT_EQ(ElectronCount("Fe3+"), 23);
+   EXPECT_EQ(ElectronCount("O2-"), 10);
+   EXPECT_EQ(ElectronCount("Sival"), 14);
+   EXPECT_EQ(ElectronCount("H'"), 1);
+   ExpectEveryFitGivesItsElectronCount(gAtomDataGauss4, 4);
+   ExpectEveryFitGivesItsElectronCount(gAtomDataGauss5, 5);
+}
+
 TEST(AtomicDataTables, RadiiKeepTheProgramsValues)
 {
    struct Case
@@ -196,11 +247,14 @@ TEST(AtomicDataTables, TubeLinesInTheirOrder)
 
 TEST(AtomicDataTables, NeutronLengthsOfSears)
 {
-   ASSERT_EQ(CountRows(gAtomDataNeutron), 86);
+   // H, D, He ... Bi, then Ra, Th, Pa, U, Np, Pu, Am, Cm.
+   ASSERT_EQ(CountRows(gAtomDataNeutron), 92);
    EXPECT_STREQ(gAtomDataNeutron[0].label, "H");
    EXPECT_STREQ(gAtomDataNeutron[1].label, "D");
-   EXPECT_STREQ(gAtomDataNeutron[84].label, "Th");
-   EXPECT_STREQ(gAtomDataNeutron[85].label, "U");
+   EXPECT_STREQ(gAtomDataNeutron[83].label, "Bi");
+   const char* const actinides[] = {"Ra", "Th", "Pa", "U", "Np", "Pu", "Am", "Cm"};
+   for (int i = 0; i < 8; ++i)
+      EXPECT_STREQ(gAtomDataNeutron[84 + i].label, actinides[i]);
    // As printed by Sears, Neutron News 3 (1992) 26: complex lengths for the
    // strong absorbers B, Cd, In, Sm, Eu, Gd, Dy.
    struct Case
@@ -213,7 +267,10 @@ TEST(AtomicDataTables, NeutronLengthsOfSears)
                          Case{"Cd", 4.87f, -0.70f, 2520.f}, Case{"O", 5.803f, 0.f, 0.00019f},
                          Case{"U", 8.417f, 0.f, 7.57f}, Case{"In", 4.065f, -0.0539f, 193.8f},
                          Case{"Sm", 0.80f, -1.65f, 5922.f}, Case{"Eu", 7.22f, -1.26f, 4530.f},
-                         Case{"Dy", 16.9f, -0.276f, 994.f}})
+                         Case{"Dy", 16.9f, -0.276f, 994.f}, Case{"Ra", 10.0f, 0.f, 12.8f},
+                         Case{"Pa", 9.1f, 0.f, 200.6f}, Case{"Np", 10.55f, 0.f, 175.9f},
+                         Case{"Pu", 7.7f, 0.f, 1017.3f}, Case{"Am", 8.3f, 0.f, 75.3f},
+                         Case{"Cm", 9.5f, 0.f, 16.2f}})
    {
       const int index = IndexOf(gAtomDataNeutron, c.label);
       ASSERT_GE(index, 0) << c.label;

@@ -6,13 +6,17 @@
 
 #include <array>
 #include <cmath>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "foundations/Debug.h"
 #include "spacegroup/SpaceGroup.h"
+#include "spacegroup/sgerror.h"
 #include "spacegroup/sgltr.h"
 #include "support/CaptureStdout.h"
+#include "support/ParamName.h"
 #include "support/SgOpsSet.h"
 
 using namespace Quilmore;
@@ -82,6 +86,11 @@ struct GroupCase
    int nbTranslations;
 };
 
+std::ostream& operator<<(std::ostream& out, const GroupCase& c)
+{
+   return out << "\"" << c.symbol << "\"";
+}
+
 class GroupProperties : public ::testing::TestWithParam<GroupCase>
 {
 };
@@ -115,7 +124,9 @@ const GroupCase kGroups[] = {
     {"-P 2ybc", 14, true, true, 1, "-P 2ybc", 1},
     {"Fm-3m", 225, true, true, 0, "-F 4 2 3", 4},
 };
-INSTANTIATE_TEST_SUITE_P(Symbols, GroupProperties, ::testing::ValuesIn(kGroups));
+INSTANTIATE_TEST_SUITE_P(Symbols, GroupProperties, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<GroupCase>& info)
+                         { return QuilmoreTest::ParamCaseName(info.index, info.param.symbol); });
 
 TEST(SpaceGroup, HallSymbolOutsideTheTableHasNumberZero)
 {
@@ -191,6 +202,112 @@ TEST(SpaceGroup, SuccessReportsThroughInformUser)
    const std::vector<std::string> expected = {"Initializing spacegroup: Pnma",
                                               "Initializing spacegroup: Pnma... Done"};
    EXPECT_EQ(CaptureInformUser::Messages(), expected);
+}
+
+// Six Hall symbols of the table also read as Hermann-Mauguin symbols of
+// other groups. The table's reading is built, and the user is told which
+// group was built and how to ask for the other; "Hall:" asks for it. The
+// Hall readings are gemmi's (find_spacegroup_by_ops of symops_from_hall),
+// as are the Hermann-Mauguin readings gemmi can parse (" P 4 -2c" and
+// " P 6 -2c" it cannot: these are the table lookup's).
+TEST(SpaceGroup, HallPrefixBuildsTheHallReadingOfAnAmbiguousSymbol)
+{
+   struct Case
+   {
+      const char* symbol;
+      int hermannMauguinNumber;
+      const char* hermannMauguinHall;
+      int hallNumber;
+   };
+   for (const Case& c :
+        {Case{" P 2", 3, " P 2y", 3}, Case{" P 4 2", 77, " P 4c", 89},
+         Case{" P 4 -2c", 112, " P -4 2c", 103}, Case{" P 3 2", 145, " P 32", 149},
+         Case{" P 6 2", 171, " P 62", 177}, Case{" P 6 -2c", 190, " P -6c -2c", 184}})
+   {
+      const std::string symbol = c.symbol;
+      SCOPED_TRACE("\"" + symbol + "\"");
+      QuilmoreTest::CaptureStdout console;
+      CaptureInformUser inform;
+      SpaceGroup group;
+      CaptureInformUser::Messages().clear();
+      group.ChangeSpaceGroup(symbol);
+      EXPECT_EQ(group.GetSpaceGroupNumber(), c.hermannMauguinNumber);
+      EXPECT_STREQ(group.GetSgTableEntry().hall, c.hermannMauguinHall);
+      const std::vector<std::string>& messages = CaptureInformUser::Messages();
+      ASSERT_EQ(messages.size(), 3u);
+      const std::string& told = messages[1];
+      EXPECT_EQ(told.rfind("Space group symbol \"" + symbol +
+                               "\": built as a Hermann-Mauguin "
+                               "symbol, group " +
+                               std::to_string(c.hermannMauguinNumber) + " (",
+                           0),
+                0u)
+          << told;
+      EXPECT_NE(told.find("as a Hall symbol it is group " + std::to_string(c.hallNumber) + " ("),
+                std::string::npos)
+          << told;
+      EXPECT_NE(told.find("type \"Hall:" + symbol + "\""), std::string::npos) << told;
+
+      for (const std::string& prefixed : {"Hall:" + symbol, "hall: " + symbol})
+      {
+         CaptureInformUser::Messages().clear();
+         group.ChangeSpaceGroup(prefixed);
+         EXPECT_EQ(group.GetSpaceGroupNumber(), c.hallNumber) << prefixed;
+         EXPECT_EQ(std::string(group.GetSgTableEntry().hall), symbol) << prefixed;
+         EXPECT_EQ(group.GetName(), prefixed);
+         EXPECT_EQ(CaptureInformUser::Messages().size(), 2u) << prefixed;
+      }
+   }
+}
+
+// Trying a Hermann-Mauguin symbol as a Hall symbol is no error: the
+// process-wide error text stays as it was.
+TEST(SpaceGroup, TheHallReadingOfATableSymbolLeavesTheErrorTextAlone)
+{
+   QuilmoreTest::CaptureStdout console;
+   SgClearError();
+   SpaceGroup group;
+   group.ChangeSpaceGroup("P 21/c");
+   EXPECT_FALSE(SgHasError()) << SgErrorText();
+   SgSetError("an earlier error");
+   group.ChangeSpaceGroup("Pnma");
+   EXPECT_EQ(SgErrorText(), "an earlier error");
+   SgClearError();
+}
+
+// Every Hall symbol of the table, with the prefix, builds its own setting;
+// typed plainly it builds that setting too, but for the six that read as
+// Hermann-Mauguin symbols of other groups, and for those the user is told.
+TEST(SpaceGroup, EveryHallSymbolOfTheTableWithThePrefixBuildsItsSetting)
+{
+   QuilmoreTest::CaptureStdout console;
+   std::vector<std::string> toldFor;
+   for (const SgSymbolRow* row = gSgSymbolTable; row->number != 0; ++row)
+      for (const char* hall : row->hall)
+      {
+         if (hall == nullptr) continue;
+         const std::string symbol = hall;
+         CaptureInformUser inform;
+         SpaceGroup group;
+         group.ChangeSpaceGroup("Hall:" + symbol);
+         // " P 1" counts no operation and is refused as a Hall symbol; the
+         // table reaches P1 through its other symbols.
+         if (symbol == " P 1")
+         {
+            EXPECT_EQ(group.GetName(), "P1");
+            continue;
+         }
+         EXPECT_EQ(group.GetSpaceGroupNumber(), row->number) << symbol;
+         EXPECT_EQ(std::string(group.GetSgTableEntry().hall), symbol);
+         CaptureInformUser::Messages().clear();
+         group.ChangeSpaceGroup(symbol);
+         if (CaptureInformUser::Messages().size() == 3)
+            toldFor.push_back(symbol);
+         else
+            EXPECT_EQ(std::string(group.GetSgTableEntry().hall), symbol);
+      }
+   EXPECT_EQ(toldFor, (std::vector<std::string>{" P 2", " P 4 2", " P 4 -2c", " P 3 2", " P 6 2",
+                                                " P 6 -2c"}));
 }
 
 TEST(SpaceGroup, GetAllSymmetricsInPMinus1)
@@ -288,6 +405,11 @@ struct AbsenceCase
    bool absent;
 };
 
+std::ostream& operator<<(std::ostream& out, const AbsenceCase& c)
+{
+   return out << "\"" << c.symbol << "\" " << c.h << " " << c.k << " " << c.l;
+}
+
 class SystematicAbsence : public ::testing::TestWithParam<AbsenceCase>
 {
 };
@@ -295,8 +417,7 @@ class SystematicAbsence : public ::testing::TestWithParam<AbsenceCase>
 TEST_P(SystematicAbsence, OfReflection)
 {
    const AbsenceCase& c = GetParam();
-   EXPECT_EQ(GroupOf(c.symbol).IsSystematicallyAbsent(c.h, c.k, c.l), c.absent)
-       << c.symbol << " " << c.h << " " << c.k << " " << c.l;
+   EXPECT_EQ(GroupOf(c.symbol).IsSystematicallyAbsent(c.h, c.k, c.l), c.absent) << c;
 }
 
 // Hand-checked against the reflection conditions of the International
@@ -335,7 +456,13 @@ const AbsenceCase kAbsences[] = {
     {"R-3", 1, 0, 1, false},
     {"R-3:R", 1, 0, 0, false},
 };
-INSTANTIATE_TEST_SUITE_P(Table, SystematicAbsence, ::testing::ValuesIn(kAbsences));
+INSTANTIATE_TEST_SUITE_P(Table, SystematicAbsence, ::testing::ValuesIn(kAbsences),
+                         [](const ::testing::TestParamInfo<AbsenceCase>& info)
+                         {
+                            std::ostringstream text;
+                            text << info.param;
+                            return QuilmoreTest::ParamCaseName(info.index, text.str());
+                         });
 
 TEST(AsymmetricUnit, BoxOfP1AndPMinus1)
 {

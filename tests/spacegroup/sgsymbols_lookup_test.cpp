@@ -7,6 +7,7 @@
 #include <string>
 
 #include "spacegroup/sgsymbols.h"
+#include "support/ParamName.h"
 
 using namespace Quilmore;
 
@@ -36,6 +37,13 @@ std::ostream& operator<<(std::ostream& out, const LookupCase& c)
 class SymbolLookup : public ::testing::TestWithParam<LookupCase>
 {
 };
+
+// "<index>_<convention>_<symbol>".
+std::string LookupCaseName(const ::testing::TestParamInfo<LookupCase>& info)
+{
+   return QuilmoreTest::ParamCaseName(info.index, std::string(1, info.param.convention) + " " +
+                                                      info.param.symbol);
+}
 
 TEST_P(SymbolLookup, FindsTheSettingOfTheInternationalTables)
 {
@@ -72,7 +80,7 @@ const LookupCase kP21c[] = {
     {'A', "P21/b", 0, "", "", "", ""},
     {'A', "P 1 1 21/a", 14, "P 1 1 21/a", "c1", "-P 2ac", ""},
 };
-INSTANTIATE_TEST_SUITE_P(P21c, SymbolLookup, ::testing::ValuesIn(kP21c));
+INSTANTIATE_TEST_SUITE_P(P21c, SymbolLookup, ::testing::ValuesIn(kP21c), LookupCaseName);
 
 const LookupCase kOriginChoices[] = {
     {'A', "227", 227, "F d -3 m", "", " F 4d 2 3 -1d", "1"},
@@ -93,7 +101,8 @@ const LookupCase kOriginChoices[] = {
     {'A', "P n n n", 48, "P n n n", "", " P 2 2 -1n", "1"},
     {'A', "Pncb:2", 50, "P n c b", "cab", "-P 2b 2bc", "2"},
 };
-INSTANTIATE_TEST_SUITE_P(OriginChoices, SymbolLookup, ::testing::ValuesIn(kOriginChoices));
+INSTANTIATE_TEST_SUITE_P(OriginChoices, SymbolLookup, ::testing::ValuesIn(kOriginChoices),
+                         LookupCaseName);
 
 const LookupCase kRhombohedral[] = {
     {'A', "R-3", 148, "R -3", "", "-R 3", "H"},
@@ -108,7 +117,8 @@ const LookupCase kRhombohedral[] = {
     {'A', "146", 146, "R 3", "", " R 3", "H"},
     {'A', "R-3:1", 0, "", "", "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Rhombohedral, SymbolLookup, ::testing::ValuesIn(kRhombohedral));
+INSTANTIATE_TEST_SUITE_P(Rhombohedral, SymbolLookup, ::testing::ValuesIn(kRhombohedral),
+                         LookupCaseName);
 
 const LookupCase kSpellings[] = {
     {'A', "P 4(2)/n", 86, "P 42/n", "", " P 4n -1n", "1"},
@@ -137,7 +147,7 @@ const LookupCase kSpellings[] = {
     {'A', "P 21/c:", 0, "", "", "", ""},
     {'A', "Xyz", 0, "", "", "", ""},
 };
-INSTANTIATE_TEST_SUITE_P(Spellings, SymbolLookup, ::testing::ValuesIn(kSpellings));
+INSTANTIATE_TEST_SUITE_P(Spellings, SymbolLookup, ::testing::ValuesIn(kSpellings), LookupCaseName);
 
 TEST(SymbolLookup, HallMarkerWithoutConventionPointsIntoTheText)
 {

@@ -6,6 +6,7 @@
 #include "spacegroup/sghall.h"
 #include "spacegroup/sgltr.h"
 #include "spacegroup/sgsymbols.h"
+#include "support/ParamName.h"
 #include "support/SgOpsSet.h" // ParsedHall, spglib's spellings of the Hall symbols
 
 using namespace Quilmore;
@@ -58,7 +59,9 @@ const MatchCase kMatches[] = {
     {"-I 4bd 2c 3", 230, nullptr, "I a -3 d"},
     {" P 1", 1, nullptr, "P 1"},
 };
-INSTANTIATE_TEST_SUITE_P(Records, TableMatch, ::testing::ValuesIn(kMatches));
+INSTANTIATE_TEST_SUITE_P(Records, TableMatch, ::testing::ValuesIn(kMatches),
+                         [](const ::testing::TestParamInfo<MatchCase>& info)
+                         { return QuilmoreTest::ParamCaseName(info.index, info.param.hall); });
 
 TEST(TableMatch, SettingOutsideTheTableGivesZero)
 {
