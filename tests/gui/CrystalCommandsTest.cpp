@@ -210,17 +210,29 @@ TEST_F(CrystalCommandsTest, AnAtomTypeInUseIsNotRemovedAndItsUsersAreNamed)
    EXPECT_TRUE(workingDir.entries().empty()) << "no error raised, no emergency save";
 }
 
-TEST_F(CrystalCommandsTest, RemovingAScattererTakesItsWindowAway)
+TEST_F(CrystalCommandsTest, RemovingOrCopyingAScattererRedrawsTheView)
 {
    NewAtom(crystal, 0, 0, 0, "Si1", *silicon);
    NewAtom(crystal, 0.5f, 0, 0, "O1", *oxygen);
-   ScriptedDialogs dialogs;
-   dialogs.AnswerChoice(0);
-   PostMenu(window, ID_CRYSTAL_MENU_SCATT_REMOVESCATTERER);
-   EXPECT_EQ(dialogs.shown[0].message, "Select the Scatterer to remove:");
+   OpenView(window);
+   long compiled = window.GetNbCrystalGLCompilations();
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerChoice(0);
+      PostMenu(window, ID_CRYSTAL_MENU_SCATT_REMOVESCATTERER);
+      EXPECT_EQ(dialogs.shown[0].message, "Select the Scatterer to remove:");
+   }
    ASSERT_EQ(NbScatterers(), 1);
    EXPECT_EQ(LastScatterer().GetName(), "O1");
    EXPECT_EQ(window.GetScattererRegistryWindow()->GetChildList().GetNb(), 1);
+   EXPECT_GT(window.GetNbCrystalGLCompilations(), compiled) << "the view no longer shows Si1";
+   compiled = window.GetNbCrystalGLCompilations();
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerChoice(0);
+      PostMenu(window, ID_CRYSTAL_MENU_SCATT_DUPLICATESCATTERER);
+   }
+   EXPECT_GT(window.GetNbCrystalGLCompilations(), compiled) << "the view shows the copy";
 }
 
 TEST_F(CrystalCommandsTest, AddAtomicScatteringPowerTwiceGivesTwoHydrogens)

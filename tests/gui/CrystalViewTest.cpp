@@ -243,6 +243,10 @@ TEST_F(CrystalViewTest, ChangedLimitsRedrawTheBoxTheyDescribe)
    const ViewImage image = DrawAndRead(*view);
    EXPECT_EQ(CentroidOf(image, IsRed).nbPixels, 0);
    ExpectGreenAt(8 - 8.5, 3, -60);
+   // A later change of the model keeps the box the user chose.
+   crystal.UpdateDisplay();
+   EXPECT_FLOAT_EQ(window->GetLastCompiledBox().xMin, 0.6f);
+   ExpectGreenAt(8 - 8.5, 3, -60);
 }
 
 TEST_F(CrystalViewTest, RefusedLimitsKeepAllSixOldOnes)
