@@ -111,7 +111,6 @@ TEST(CrystalScreenshot, ACrystalWindowAndItsViewOnTheScreen)
    PumpUntil([] { return false; }, std::chrono::milliseconds(700)); // let both paint
 
    const wxRect area = frame->GetScreenRect().Union(viewFrame->GetScreenRect());
-   if (getenv("NOSHOT")) { frame->Close(true); PumpUntil([] { return gpMainFrame == nullptr; }); PumpEvents(); GetCrystalRegistry().DeleteAll(); return; }
    const wxImage image = Screenshot(area);
    wxImage::AddHandler(new wxPNGHandler);
    const std::string path = std::string(QUILMORE_TEST_OUTPUT_DIR) + "/crystal-window-and-view.png";
