@@ -8,7 +8,7 @@ namespace Quilmore
 {
 int gDebugLevelGlobal = 10;
 // Starts from the user's level, which is 10 when the process starts.
-int gDebugLevel = 10;
+std::atomic<int> gDebugLevel{10};
 unsigned int gDebugIndent = 0;
 InformUserFunction gInformUser = InformUserToConsole;
 

@@ -1,6 +1,7 @@
 #ifndef QUILMORE_FOUNDATIONS_DEBUG_H
 #define QUILMORE_FOUNDATIONS_DEBUG_H
 
+#include <atomic>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -9,10 +10,12 @@ namespace Quilmore
 {
 // The level in force: a message of level n is written when gDebugLevel <= n.
 // -1 lets every message through. Constant-initialised, so it holds 10 before
-// any start-up code of another module runs.
-extern int gDebugLevel;
-// The level chosen by the user (Debug menu); a routine that changes
-// gDebugLevel for its own span restores it from here.
+// any start-up code of another module runs. Atomic: a routine on the
+// optimiser's worker may change it for its own span while other threads
+// read it.
+extern std::atomic<int> gDebugLevel;
+// The level chosen by the user (Debug menu, GUI thread); a routine that
+// changes gDebugLevel for its own span restores it from here.
 extern int gDebugLevelGlobal;
 // Nesting depth of entry and exit messages; never falls below 0.
 extern unsigned int gDebugIndent;
@@ -63,7 +66,7 @@ public:
 #define QUILMORE_DEBUG_MESSAGE_FORM(form, level, ...)                                              \
    do                                                                                              \
    {                                                                                               \
-      if (::Quilmore::gDebugLevel <= (level))                                                      \
+      if (::Quilmore::gDebugLevel.load(std::memory_order_relaxed) <= (level))                      \
       {                                                                                            \
          ::Quilmore::DebugMessageStream quilmoreDebugText_;                                        \
          quilmoreDebugText_ << __VA_ARGS__;                                                        \

@@ -79,6 +79,17 @@ Crystal::Crystal(const REAL a, const REAL b, const REAL c, const REAL alpha, con
    GetTopRefinableObjRegistry().Register(*this);
 }
 
+Crystal::Crystal(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
+                 const REAL gamma, const std::string& sg, InternalUse)
+    : RefinableObj(true), mCellDim(6), mScattererRegistry("List of Crystal Scatterers"),
+      mBMatrix(3, 3), mOrthMatrix(3, 3), mOrthMatrixInvert(3, 3), mBumpMergeMaxDistance(0),
+      mScatteringPowerRegistry("List of Crystal ScatteringPowers")
+{
+   DebugMessage(10, "Crystal::Crystal(a,b,c,alpha,beta,gamma,Sg,internal)");
+   ConstructMembers();
+   Init(a, b, c, alpha, beta, gamma, sg, "");
+}
+
 void Crystal::ConstructMembers()
 {
    // The fallback of an impossible first cell: the default crystal's.

@@ -53,6 +53,14 @@ public:
    // Angles in radians; sg is a space-group symbol.
    Crystal(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
            const REAL gamma, const std::string& sg);
+   // A crystal for a library object's own computations (a global scattering
+   // power's): the same, but listed in no registry, so that no window or
+   // file ever sees it.
+   struct InternalUse
+   {
+   };
+   Crystal(const REAL a, const REAL b, const REAL c, const REAL alpha, const REAL beta,
+           const REAL gamma, const std::string& sg, InternalUse);
    ~Crystal() override;
 
    const std::string& GetClassName() const override;

@@ -35,6 +35,8 @@ bool Crystal::IsComponentListCurrent() const
    // Z-matrix molecules place their atoms in Å: their fractional positions
    // change with the cell although the molecule did not move.
    if (mClockLatticePar > mClockScattCompList) return false;
+   // The correction is stored in the list's components.
+   if (mUseDynPopCorr.GetClock() > mClockScattCompList) return false;
    for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
       if (mScattererRegistry.GetObj(i).GetClockScatterer() > mClockScattCompList) return false;
    return true;

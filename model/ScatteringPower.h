@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "diffraction/RadiationType.h"
+#include "model/RadiationType.h"
 #include "foundations/General.h"
 #include "foundations/QuilMatrix.h"
 #include "foundations/QuilVector.h"

@@ -1,27 +1,23 @@
-// The molecule's switch to one GlobalScatteringPower. That power averages
-// the molecule's structure factor over orientations and so needs the
-// structure-factor code; until it joins the library, the switch is refused
-// and the molecule keeps one component per row. This file is replaced by
-// the one that builds, holds and deletes the power.
-#include "foundations/QuilmoreException.h"
+// The molecule's switch to one GlobalScatteringPower, which averages the
+// molecule's structure factor over orientations. The molecule owns it.
+#include "model/GlobalScatteringPower.h"
 #include "model/ZScatterer.h"
 
 namespace Quilmore
 {
 void ZScatterer::CreateGlobalScatteringPower()
 {
-   throw QuilmoreException("ZScatterer::SetUseGlobalScatteringPower(): " + mName +
-                           ": the global scattering power is not available in this build");
+   mpGlobalScattPow = new GlobalScatteringPower(*this);
 }
 
 void ZScatterer::DeleteGlobalScatteringPower()
 {
-   // No power is ever made here.
+   delete mpGlobalScattPow;
    mpGlobalScattPow = nullptr;
 }
 
 const ScatteringPower* ZScatterer::GetGlobalScatteringPowerAsPower() const
 {
-   return nullptr;
+   return mpGlobalScattPow;
 }
 } // namespace Quilmore

@@ -252,3 +252,26 @@ TEST(CrystalDynPopCorr, EqualNeighbourAndMergeDistancesWeighEveryNeighbourOne)
    const REAL correction = crystal->GetScatteringComponentList()(0).mDynPopCorr;
    EXPECT_FLOAT_EQ(correction, 0.5f);
 }
+
+// Two oxygens 0.1 Å apart merge into one site of weight 1/2 each; turning
+// the correction off or on again, through the setter or through the
+// option as a window does, must show in the next list.
+TEST(CrystalDynPopCorr, FollowsTheOptionInBothDirections)
+{
+   auto crystal = CubicP1();
+   ScatteringPowerAtom* oxygen = AddPower(*crystal, "O", "O");
+   AddAtom(*crystal, oxygen, 0.50, 0.5, 0.5, "O1");
+   AddAtom(*crystal, oxygen, 0.51, 0.5, 0.5, "O2");
+   ASSERT_NEAR(Correction(*crystal, 0), 0.5f, 1e-3);
+
+   crystal->SetUseDynPopCorr(0);
+   EXPECT_FLOAT_EQ(Correction(*crystal, 0), 1.0f);
+   crystal->SetUseDynPopCorr(1);
+   EXPECT_NEAR(Correction(*crystal, 0), 0.5f, 1e-3);
+
+   RefObjOpt& option = crystal->GetOptionRegistry().GetObj("Use Dynamical Occupancy Correction");
+   option.SetChoice(0);
+   EXPECT_FLOAT_EQ(Correction(*crystal, 1), 1.0f);
+   option.SetChoice(1);
+   EXPECT_NEAR(Correction(*crystal, 1), 0.5f, 1e-3);
+}

@@ -267,13 +267,22 @@ TEST_F(ZScattererTest, GlobalScatteringPowerSwitch)
    // Switching off a molecule that is not switched on keeps the attributes.
    molecule->SetUseGlobalScatteringPower(false);
    EXPECT_TRUE(molecule->GetPar(0).IsFixed());
-   // The power needs the structure-factor code: refused, nothing changes.
+   // On: one component for the whole molecule, under its own power; no row
+   // may be added. Off: one component per row again.
    QuilmoreTest::ScopedTempWorkingDir workingDir;
    CaptureStdout quiet;
-   EXPECT_THROW(molecule->SetUseGlobalScatteringPower(true), QuilmoreException);
+   molecule->SetUseGlobalScatteringPower(true);
+   EXPECT_TRUE(molecule->IsUsingGlobalScatteringPower());
+   ASSERT_EQ(molecule->GetNbComponent(), 1);
+   const ScatteringComponentList& whole = molecule->GetScatteringComponentList();
+   ASSERT_EQ(whole.GetNbComponent(), 1);
+   ASSERT_NE(whole(0).mpScattPow, nullptr);
+   EXPECT_EQ(whole(0).mpScattPow->GetName(), molecule->GetName() + "_Global");
+   EXPECT_THROW(molecule->AddAtom("C9", carbon, 2, 1.5f, 1, 2.0f, 0, 1.0f, 1), QuilmoreException);
+   molecule->SetUseGlobalScatteringPower(false);
    EXPECT_FALSE(molecule->IsUsingGlobalScatteringPower());
    EXPECT_EQ(molecule->GetNbComponent(), 3);
-   EXPECT_TRUE(molecule->GetPar(0).IsFixed());
+   EXPECT_EQ(molecule->GetScatteringComponentList()(2).mpScattPow, carbon);
 }
 
 TEST_F(ZScattererTest, OrientationSettersStoreTheValueAndClick)

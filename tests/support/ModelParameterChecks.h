@@ -8,6 +8,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 #include "refinable/RefParType.h"
 #include "refinable/RefinableObj.h"
@@ -28,6 +30,15 @@ inline void ExpectRefParTypes(std::initializer_list<RefParTypeCase> cases)
       EXPECT_EQ(c.type->GetName(), c.name);
       EXPECT_EQ(c.type->GetParent(), c.parent) << c.name;
    }
+}
+
+// The object's parameter of that name; a miss fails the test and throws.
+inline Quilmore::RefinablePar& ParNamed(Quilmore::RefinableObj& owner, const std::string& name)
+{
+   for (long i = 0; i < owner.GetNbPar(); ++i)
+      if (owner.GetPar(i).GetName() == name) return owner.GetPar(i);
+   ADD_FAILURE() << owner.GetName() << " has no parameter " << name;
+   throw std::runtime_error("no parameter " + name);
 }
 
 // An unregistered list holding the parameters of the given objects, in order.

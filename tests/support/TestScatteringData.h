@@ -5,8 +5,11 @@
 // factor operations of the scattering powers:
 //    QuilmoreTest::TestScatteringData data(Quilmore::RADIATION_XRAY, 1.54056f,
 //                                          {{1, 0, 0, 0.1f}, {1, 1, 0, 0.25f}});
+// Its sin(theta)/lambda are the given ones: it has no crystal to compute them.
+// Its kind may be RADIATION_ELECTRON, which no Radiation takes.
 #include <vector>
 
+#include "diffraction/Radiation.h"
 #include "diffraction/ScatteringData.h"
 
 namespace QuilmoreTest
@@ -22,16 +25,16 @@ class TestScatteringData : public Quilmore::ScatteringData
 public:
    TestScatteringData(Quilmore::RadiationType radiation, Quilmore::REAL wavelength,
                       const std::vector<TestReflection>& reflections)
-       : mRadiation(radiation), mWavelengthAngstrom(wavelength)
    {
+      InitRadiation(radiation, wavelength);
       SetReflections(reflections);
    }
    // nbReflections reflections (h, 0, 0) with s evenly spaced from 0 to
    // maxSinThetaOverLambda.
    TestScatteringData(Quilmore::RadiationType radiation, Quilmore::REAL wavelength,
                       long nbReflections, Quilmore::REAL maxSinThetaOverLambda)
-       : mRadiation(radiation), mWavelengthAngstrom(wavelength)
    {
+      InitRadiation(radiation, wavelength);
       std::vector<TestReflection> reflections;
       for (long i = 0; i < nbReflections; ++i)
          reflections.push_back(
@@ -40,16 +43,29 @@ public:
                   static_cast<Quilmore::REAL>(nbReflections > 1 ? nbReflections - 1 : 1)});
       SetReflections(reflections);
    }
-   Quilmore::RadiationType GetRadiationType() const override { return mRadiation; }
-   Quilmore::QuilVector<Quilmore::REAL> GetWavelength() const override
+   const Quilmore::Radiation& GetRadiation() const override { return mRadiation; }
+   Quilmore::ScatteringData* CreateCopy() const override
    {
-      Quilmore::QuilVector<Quilmore::REAL> wavelength(1);
-      wavelength(0) = mWavelengthAngstrom;
-      return wavelength;
+      std::vector<TestReflection> reflections;
+      for (long i = 0; i < mNbRefl; ++i)
+         reflections.push_back({mH(i), mK(i), mL(i), mSinThetaLambda(i)});
+      return new TestScatteringData(mRadiationType, mRadiation.GetWavelength()(0), reflections);
    }
-   void SetRadiationType(Quilmore::RadiationType radiation) { mRadiation = radiation; }
+   Quilmore::RadiationType GetRadiationType() const override { return mRadiationType; }
+   // The given s stay.
+   void CalcSinThetaLambda() const override {}
+   void SetRadiationType(Quilmore::RadiationType radiation)
+   {
+      mRadiationType = radiation;
+      if (radiation != Quilmore::RADIATION_ELECTRON) mRadiation.SetRadiationType(radiation);
+   }
 
 private:
+   void InitRadiation(Quilmore::RadiationType radiation, Quilmore::REAL wavelength)
+   {
+      SetRadiationType(radiation);
+      mRadiation.SetWavelength(wavelength);
+   }
    void SetReflections(const std::vector<TestReflection>& reflections)
    {
       mNbRefl = static_cast<long>(reflections.size());
@@ -66,8 +82,8 @@ private:
       }
    }
 
-   Quilmore::RadiationType mRadiation;
-   Quilmore::REAL mWavelengthAngstrom;
+   Quilmore::Radiation mRadiation;
+   Quilmore::RadiationType mRadiationType = Quilmore::RADIATION_XRAY;
 };
 } // namespace QuilmoreTest
 
