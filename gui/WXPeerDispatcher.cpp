@@ -117,6 +117,15 @@ void WXPeerDispatcher::PostCall(std::function<void()> call)
    QueueLocked(state, std::move(call));
 }
 
+void WXPeerDispatcher::PostCallToPeer(PeerSerial serial, std::function<void(WXQuilObjBasic&)> call)
+{
+   PostCall(
+       [serial, call = std::move(call)]()
+       {
+          if (WXQuilObjBasic* peer = FindPeer(serial)) call(*peer);
+       });
+}
+
 void WXPeerDispatcher::DeliverUpdateUI(PeerSerial serial)
 {
    WXQuilObjBasic* peer = FindPeer(serial);

@@ -19,10 +19,14 @@ class WXQuilObjBasic;
 // - an update request delivers the update-UI event (ID_WXOBJ_UPDATEUI) to
 //   the peer, from where it climbs to the first window that binds it;
 // - enable requests reach the peer's Enable in the order they were made;
-// - a call runs a function on the GUI thread (the status-bar text).
+// - a call runs a function on the GUI thread (the status-bar text);
+// - a call to a peer runs a function on the peer, if it still lives (the
+//   rebuild of a crystal's 3D view that a worker asks for).
 //
 // Without an attached application (a program or test that starts no GUI)
-// requests from other threads are dropped.
+// requests from other threads are dropped. A call that is dropped (its
+// peer gone, no application, the program ending) is destroyed without
+// running, which releases what it holds.
 class WXPeerDispatcher
 {
 public:
@@ -41,6 +45,7 @@ public:
    static void PostUpdateUI(PeerSerial serial);
    static void RequestEnable(PeerSerial serial, bool enable);
    static void PostCall(std::function<void()> call);
+   static void PostCallToPeer(PeerSerial serial, std::function<void(WXQuilObjBasic&)> call);
 
 private:
    static void DeliverUpdateUI(PeerSerial serial);

@@ -1,6 +1,8 @@
 #include "gui/WXQuilDialogs.h"
 
+#include "foundations/Debug.h"
 #include "gui/WXStringConversion.h"
+#include "gui/WXTypedNumber.h"
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
@@ -76,5 +78,21 @@ WXQuilDialogs& GetQuilDialogs()
 void SetQuilDialogs(WXQuilDialogs* dialogs)
 {
    gpInstalledDialogs = dialogs;
+}
+
+bool AskNumber(wxWindow* parent, const std::string& message, const std::string& caption,
+               const std::string& defaultText, REAL& value)
+{
+   std::string text = defaultText;
+   if (!GetQuilDialogs().AskText(parent, message, caption, text)) return false;
+   std::string whyRefused;
+   if (ReadTypedNumber(text, value, whyRefused)) return true;
+   gInformUser(caption + ": \"" + text + "\" refused: " + whyRefused + "; nothing was changed");
+   return false;
+}
+
+void ShowWhooops(wxWindow* parent, const std::string& message)
+{
+   GetQuilDialogs().ShowMessage(parent, message, "Whooops", wxOK | wxICON_EXCLAMATION);
 }
 } // namespace Quilmore

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundations/General.h"
+
 class wxMenu;
 class wxWindow;
 
@@ -44,6 +46,17 @@ public:
 WXQuilDialogs& GetQuilDialogs();
 // Installs other dialogs (not owned); null goes back to the library's.
 void SetQuilDialogs(WXQuilDialogs* dialogs);
+
+// Asks for a number in a text-entry dialog showing defaultText at first,
+// read with the C library's rules (the leading number counts; a text
+// without one gives 0). False when cancelled, or when the text is refused
+// ("nan", "inf", beyond the range of REAL): the status bar then says why
+// and value is left alone.
+bool AskNumber(wxWindow* parent, const std::string& message, const std::string& caption,
+               const std::string& defaultText, REAL& value);
+// The message box of the windows' own checks of what the user entered:
+// caption "Whooops", an OK button and the exclamation icon.
+void ShowWhooops(wxWindow* parent, const std::string& message);
 } // namespace Quilmore
 
 #endif

@@ -1,8 +1,17 @@
 #include "gui/WXQuilPeerFactory.h"
 
 #include "foundations/Debug.h"
+#include "gui/wxAtom.h"
+#include "gui/wxCrystal.h"
 #include "gui/wxRefinableObj.h"
 #include "gui/wxRegistry.h"
+#include "gui/wxScatterer.h"
+#include "gui/wxScatteringPower.h"
+#include "gui/wxZScatterer.h"
+#include "model/Atom.h"
+#include "model/Crystal.h"
+#include "model/ScatteringPowerAtom.h"
+#include "model/ZScatterer.h"
 
 #include <map>
 
@@ -18,11 +27,16 @@ WXQuilObjBasic* MakeObjectWindow(wxWindow* parent, RefinableObj& object)
 }
 
 // The classes whose windows are their own, by class name (GetClassName). A
-// window class joins the program with one entry here, for example
-//    {"Crystal", &MakeObjectWindow<WXCrystal, Crystal>},
+// window class joins the program with one entry here. A polyhedron's class
+// name is "ZScatterer": it gets the molecule's window.
 const std::map<std::string, WXQuilPeerFactory::ObjectWindowMaker>& ObjectWindowMakers()
 {
-   static const std::map<std::string, WXQuilPeerFactory::ObjectWindowMaker> makers = {};
+   static const std::map<std::string, WXQuilPeerFactory::ObjectWindowMaker> makers = {
+       {"Crystal", &MakeObjectWindow<WXCrystal, Crystal>},
+       {"Atom", &MakeObjectWindow<WXAtom, Atom>},
+       {"ZScatterer", &MakeObjectWindow<WXZScatterer, ZScatterer>},
+       {"ScatteringPowerAtom", &MakeObjectWindow<WXScatteringPowerAtom, ScatteringPowerAtom>},
+   };
    return makers;
 }
 } // namespace
@@ -39,7 +53,16 @@ QuilPeer* WXQuilPeerFactory::CreateRefinableObjPeer(wxWindow* parent, RefinableO
    if (parent == nullptr) return nullptr;
    if (ObjectWindowMaker maker = FindObjectWindowMaker(object.GetClassName()))
       return maker(parent, object);
+   // Any other scatterer shows its position and occupancy.
+   if (Scatterer* scatterer = dynamic_cast<Scatterer*>(&object))
+      return new WXScatterer(parent, scatterer);
    return new WXRefinableObj(parent, &object);
+}
+
+QuilPeer* WXQuilPeerFactory::CreateZAtomPeer(wxWindow* parent, ZAtom& row)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXZAtom(parent, &row);
 }
 
 QuilPeer* WXQuilPeerFactory::CreateRefParField(wxWindow* parent, RefinablePar& parameter,

@@ -20,8 +20,9 @@ class WXQuilObjBasic;
 //
 // Windows of their own join in three places: an object window class takes an
 // entry in the table by class name (WXQuilPeerFactory.cpp); the row of a
-// Z-matrix gets its window by overriding CreateZAtomPeer, and an optimiser by
-// overriding CreateMonteCarloObjPeer (both make no window until then).
+// Z-matrix gets its window from CreateZAtomPeer, and an optimiser by
+// overriding CreateMonteCarloObjPeer (which makes no window until then).
+// Scatterers without an entry get the generic scatterer window.
 class WXQuilPeerFactory : public QuilPeerFactory, public QuilOptimizationObjPeerFactory
 {
 public:
@@ -32,6 +33,7 @@ public:
                                int valueWidthPixels) override;
    QuilPeer* CreateOptionField(wxWindow* parent, int fieldId, RefObjOpt& option) override;
    QuilRegistryPeer* CreateRegistryWindow(wxWindow* parent, ObjRegistryBase& registry) override;
+   QuilPeer* CreateZAtomPeer(wxWindow* parent, ZAtom& row) override;
 
    // The maker of the window of a class, or null (the generic window).
    static ObjectWindowMaker FindObjectWindowMaker(const std::string& className);

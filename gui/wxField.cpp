@@ -331,6 +331,12 @@ bool WXFieldChoice::Layout()
 void WXFieldChoice::SetValue(const std::string& text)
 {
    CheckControlWriteThread("button label");
-   mpButton->SetLabel(ToWXString(text));
+   const wxString label = ToWXString(text);
+   if (mpButton->GetLabel() != label) mpButton->SetLabel(label);
+}
+
+std::string WXFieldChoice::GetValue() const
+{
+   return FromWXString(mpButton->GetLabel());
 }
 } // namespace Quilmore

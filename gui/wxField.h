@@ -158,6 +158,7 @@ public:
    bool Layout() override;
    // The button's label (GUI thread).
    void SetValue(const std::string& text);
+   std::string GetValue() const;
    void QuilUpdate() override {}
    void UpdateUI() override {}
    void Revert() override {}

@@ -124,6 +124,8 @@ public:
 
    const WXQuilObjBasicList& GetChildList() const { return mList; }
    WXFieldName* GetNameField() const { return mpWXTitle; }
+   // True while this panel's Layout runs (its UpdateUI included).
+   bool IsInLayout() const { return mIsInLayout; }
 
 protected:
    wxBoxSizer* mpTopSizer;

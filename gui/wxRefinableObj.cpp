@@ -71,13 +71,34 @@ bool WXRefinableObj::Layout()
 void WXRefinableObj::QuilUpdate()
 {
    DebugMessage(6, "WXRefinableObj::QuilUpdate()");
+   if (!AreParameterFieldsCurrent())
+   {
+      if (!IsGuiThread())
+      {
+         PostUpdateUI();
+         return;
+      }
+      FollowParameterList();
+   }
    WXQuilObj::QuilUpdate();
    UpdateUINowOrPost();
+}
+
+void WXRefinableObj::FollowParameterList()
+{
+   if (AreParameterFieldsCurrent()) return;
+   DebugMessage(6, "WXRefinableObj::FollowParameterList(): the parameter list was rebuilt");
+   RebuildParameterFields();
+   Layout();
+   // Inside an enclosing window's layout, this window's new size is not
+   // taken into account: it is laid out again once that layout is over.
+   CallAfter([this]() { Layout(); });
 }
 
 void WXRefinableObj::UpdateUI()
 {
    DebugMessage(6, "WXRefinableObj::UpdateUI()");
+   FollowParameterList();
    mpWXTitle->SetValue(mpRefinableObj->GetName());
    mpWXTitle->UpdateUI();
    WXQuilObj::UpdateUI();
@@ -170,12 +191,14 @@ WXFieldRefPar::~WXFieldRefPar()
 {
    DebugMessage(6, "WXFieldRefPar::~WXFieldRefPar()");
    delete mpPopUpMenu;
-   if (mpRefPar->WXGet() == static_cast<QuilPeer*>(this)) mpRefPar->WXNotifyDelete();
+   if (mpRefPar != nullptr && mpRefPar->WXGet() == static_cast<QuilPeer*>(this))
+      mpRefPar->WXNotifyDelete();
 }
 
 void WXFieldRefPar::QuilUpdate()
 {
    DebugMessage(3, "WXFieldRefPar::QuilUpdate()");
+   if (mpRefPar == nullptr) return;
    const REAL humanValue = mpRefPar->GetHumanValue();
    const bool isFixed = mpRefPar->IsFixed();
    const bool isUsed = mpRefPar->IsUsed();
@@ -220,6 +243,7 @@ void WXFieldRefPar::Revert()
 void WXFieldRefPar::ValidateUserInput()
 {
    DebugMessage(6, "WXFieldRefPar::ValidateUserInput()");
+   if (mpRefPar == nullptr) return;
    const std::string text = ReadControlText(*mpField);
    REAL typed = 0;
    std::string whyRefused;
@@ -275,12 +299,7 @@ void WXFieldRefPar::OnPopupMenuChoice(wxCommandEvent& event)
 bool WXFieldRefPar::AskLimit(const std::string& caption, const std::string& message, REAL current,
                              REAL& limit)
 {
-   std::string text = FromWXString(FormatHumanValue(current));
-   if (!GetQuilDialogs().AskText(this, message, caption, text)) return false;
-   std::string whyRefused;
-   if (ReadTypedNumber(text, limit, whyRefused)) return true;
-   ReportRefusedText(text, whyRefused);
-   return false;
+   return AskNumber(this, message, caption, FromWXString(FormatHumanValue(current)), limit);
 }
 
 void WXFieldRefPar::SetLimits()
@@ -291,7 +310,7 @@ void WXFieldRefPar::SetLimits()
    if (!AskLimit("Maximum", "Enter the maximum value", mpRefPar->GetHumanMax(), max)) return;
    if (!(max > min))
    {
-      GetQuilDialogs().ShowMessage(this, "max <= min !!!", "Whooops", wxOK | wxICON_EXCLAMATION);
+      ShowWhooops(this, "max <= min !!!");
       return;
    }
    mpRefPar->SetHumanMin(min);

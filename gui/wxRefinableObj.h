@@ -36,7 +36,10 @@ public:
    ~WXRefinableObj() override;
    bool Layout() override;
    // The fields take the model's values; then UpdateUI at once on the GUI
-   // thread, or the update-UI event posted from another thread.
+   // thread, or the update-UI event posted from another thread. Fields on
+   // a parameter list that the object has rebuilt are not read: from
+   // another thread the update is handed to the GUI thread, which rebuilds
+   // them first.
    void QuilUpdate() override;
    void UpdateUI() override;
    bool OnChangeName(int id) override;
@@ -55,6 +58,15 @@ protected:
    // window): its update-UI event then climbs to the enclosing window,
    // whose UpdateUI refreshes everything below it.
    void LetUpdateUIClimb();
+
+   // A window whose parameter fields must stay bound to live parameters
+   // (the object may rebuild its parameter list, deleting the parameters)
+   // overrides these two: whether its fields were made after the last
+   // rebuild, and how to make them again (GUI thread).
+   virtual bool AreParameterFieldsCurrent() const { return true; }
+   virtual void RebuildParameterFields() {}
+   // Rebuilds stale fields and lays the window out again (GUI thread).
+   void FollowParameterList();
 
    RefinableObj* mpRefinableObj;
    WXQuilMenuBar* mpMenuBar;
@@ -83,6 +95,10 @@ public:
    void OnPopupMenuChoice(wxCommandEvent& event);
 
    RefinablePar* GetRefPar() const { return mpRefPar; }
+   // The parameter is gone, or about to go (its object rebuilt its
+   // parameter list): the field never touches it again, its destruction
+   // included. The window that holds the field then destroys it.
+   void ForgetRefPar() { mpRefPar = nullptr; }
 
 private:
    // Asks for one limit; false when cancelled or refused.

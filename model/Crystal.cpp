@@ -100,6 +100,12 @@ void Crystal::ConstructMembers()
 Crystal::~Crystal()
 {
    DebugMessageEnter(5, "Crystal::~Crystal()");
+   // The crystal leaves the registry of all crystals first, which takes its
+   // window out of that registry's window; then a window made elsewhere
+   // dies too, while the options, registries and scatterers it shows live.
+   GetCrystalRegistry().DeRegister(*this);
+   GetTopRefinableObjRegistry().DeRegister(*this);
+   WXDelete();
    for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
    {
       DebugMessage(5, "Crystal::~Crystal(&scatt):1:" << i);
@@ -116,8 +122,6 @@ Crystal::~Crystal()
       scattPow.DeRegisterClient(*this);
    }
    mScatteringPowerRegistry.DeleteAll();
-   GetCrystalRegistry().DeRegister(*this);
-   GetTopRefinableObjRegistry().DeRegister(*this);
    DebugMessageLeave(5, "Crystal::~Crystal()");
 }
 

@@ -42,4 +42,10 @@ QuilPeer* ZAtom::WXCreate(wxWindow* parent)
    DebugMessage(7, "ZAtom::WXCreate():End");
    return mpWXZAtom;
 }
+
+void ZAtom::WXNotifyDelete()
+{
+   DebugMessage(5, "ZAtom::WXNotifyDelete():(" << mName << ")");
+   mpWXZAtom = nullptr;
+}
 } // namespace Quilmore

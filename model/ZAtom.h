@@ -62,6 +62,8 @@ public:
    // The row's window (null without a GUI).
    QuilPeer* WXCreate(wxWindow* parent);
    QuilPeer* WXGet() const { return mpWXZAtom; }
+   // Forgets the window (called by the window's destructor).
+   void WXNotifyDelete();
 
 private:
    // The molecule makes the parameters that point at the row's numbers.

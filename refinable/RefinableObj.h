@@ -1,6 +1,7 @@
 #ifndef QUILMORE_REFINABLE_REFINABLEOBJ_H
 #define QUILMORE_REFINABLE_REFINABLEOBJ_H
 
+#include <atomic>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -199,8 +200,10 @@ public:
 
 protected:
    std::string mName;
-   // True between BeginOptimization and EndOptimization.
-   bool mIsbeingRefined;
+   // True between BeginOptimization and EndOptimization. Set by the
+   // optimiser's worker and read by the GUI thread (which then leaves the
+   // object's drawing alone), hence atomic.
+   std::atomic<bool> mIsbeingRefined;
    // Sub-objects: objects this one uses and passes its calls to.
    ObjRegistry<RefinableObj> mSubObjRegistry;
    // Clients: objects that use this one.
