@@ -2,6 +2,7 @@
 // acceptance rule, the stop test and the console lines they share.
 #include "refinable/MonteCarloObjRun.h"
 
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 
@@ -16,6 +17,7 @@ using namespace MonteCarloRun;
 void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
 {
    ClaimRun();
+   OpenTrialBoundaryTasks();
    DebugMessageEnter(5, "MonteCarloObj::Optimize()");
    // Cleared once the run is claimed, not before: a request that came in as
    // the last run ended does not stop this one, and one made from now on,
@@ -157,6 +159,8 @@ void MonteCarloObj::EndRun(RunState& run, bool afterError)
 
 void MonteCarloObj::ReleaseRun()
 {
+   // The objects stand at the run's best and have ended their optimisation.
+   RunRemainingTrialBoundaryTasks();
    // The running flag goes last: until every object has ended its
    // optimisation, a new run must not begin.
    mStopAfterCycle.store(false);
@@ -177,6 +181,71 @@ void MonteCarloObj::WriteElapsedTimeLine(RunState& run) const
 void MonteCarloObj::RefreshTrialCountDisplay() const
 {
    if (mpWXQuilObj != nullptr) mpWXQuilObj->UpdateDisplayNbTrial();
+}
+
+namespace
+{
+double SteadySeconds()
+{
+   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+       .count();
+}
+
+void RunTasks(std::vector<std::function<void()>>& tasks)
+{
+   for (std::function<void()>& task : tasks)
+   {
+      // A task reports its own errors; one that throws all the same must
+      // not end the run.
+      try
+      {
+         task();
+      }
+      catch (...)
+      {
+         WriteConsoleLine("MonteCarloObj::Optimize(): a task handed to the run failed");
+      }
+   }
+}
+} // namespace
+
+void MonteCarloObj::RefreshDisplay(RunState& run)
+{
+   const double start = SteadySeconds();
+   UpdateDisplay();
+   run.displayPacer.RecordRefresh(start, SteadySeconds());
+   run.hasNewBestNotShown = false;
+}
+
+void MonteCarloObj::RefreshDisplayAtNewBest(RunState& run)
+{
+   if (run.displayPacer.IsDue(SteadySeconds()))
+      RefreshDisplay(run);
+   else
+      run.hasNewBestNotShown = true;
+}
+
+long MonteCarloObj::BestOfRunSetIndex(const RunState& run) const
+{
+   return KeptBestWins(run) ? run.keptBestSetIndex : mBestParSetIndex;
+}
+
+void MonteCarloObj::ServeTrialBoundary(RunState& run, long setHoldingCurrentConfig)
+{
+   const bool displayDue = run.hasNewBestNotShown && run.displayPacer.IsDue(SteadySeconds());
+   if (!displayDue && !HasTrialBoundaryTasks()) return;
+   if (HasObjectsDestroyedDuringRun()) return;
+   mRefParList.RestoreRefParSet(BestOfRunSetIndex(run));
+   if (displayDue) RefreshDisplay(run);
+   std::vector<std::function<void()>> tasks = TakeTrialBoundaryTasks();
+   RunTasks(tasks);
+   mRefParList.RestoreRefParSet(setHoldingCurrentConfig);
+}
+
+void MonteCarloObj::RunRemainingTrialBoundaryTasks()
+{
+   std::vector<std::function<void()>> tasks = CloseTrialBoundaryTasks();
+   RunTasks(tasks);
 }
 
 } // namespace Quilmore
