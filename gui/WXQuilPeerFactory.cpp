@@ -3,6 +3,7 @@
 #include "foundations/Debug.h"
 #include "gui/wxAtom.h"
 #include "gui/wxCrystal.h"
+#include "gui/wxGlobalOptimObj.h"
 #include "gui/wxRefinableObj.h"
 #include "gui/wxRegistry.h"
 #include "gui/wxScatterer.h"
@@ -63,6 +64,13 @@ QuilPeer* WXQuilPeerFactory::CreateZAtomPeer(wxWindow* parent, ZAtom& row)
 {
    if (parent == nullptr) return nullptr;
    return new WXZAtom(parent, &row);
+}
+
+QuilMonteCarloObjPeer* WXQuilPeerFactory::CreateMonteCarloObjPeer(wxWindow* parent,
+                                                                  MonteCarloObj& optimizer)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXMonteCarloObj(parent, &optimizer);
 }
 
 QuilPeer* WXQuilPeerFactory::CreateRefParField(wxWindow* parent, RefinablePar& parameter,

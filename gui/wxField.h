@@ -31,6 +31,9 @@ public:
    ~WXField() override;
    // Shows again the value before the last change.
    virtual void Revert() = 0;
+   // Writes the control again from the cache (a typed text that was not
+   // taken disappears); the model is not read.
+   virtual void ShowCachedValue();
    // Reads the control's text into the model.
    virtual void ValidateUserInput() = 0;
    // The title takes the colour too (object windows colour their titles).

@@ -149,8 +149,14 @@ class WXCostFunction : public WXField
 {
 public:
    WXCostFunction(wxWindow* parent, RefinableObj* obj, int costIndex, REAL* weight);
-   // Computes the cost on the calling thread.
+   // Computes the cost on the calling thread, unless that is the GUI
+   // thread while the object is being refined.
    void QuilUpdate() override;
+   REAL GetShownValue() const
+   {
+      std::lock_guard<std::mutex> guard(CacheLock());
+      return mValue;
+   }
    void UpdateUI() override;
    void Revert() override {}
    void ValidateUserInput() override {}

@@ -19,10 +19,6 @@ void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
    ClaimRun();
    OpenTrialBoundaryTasks();
    DebugMessageEnter(5, "MonteCarloObj::Optimize()");
-   // Cleared once the run is claimed, not before: a request that came in as
-   // the last run ended does not stop this one, and one made from now on,
-   // during the start-up too, does.
-   mStopAfterCycle.store(false);
    RunState run(nbTrial, silent, finalCost);
    try
    {
@@ -58,8 +54,16 @@ void MonteCarloObj::ClaimRun()
 {
    // One test-and-set, so that of two callers (on two threads, or a cost
    // function that starts its own optimiser's run) only one runs.
+   std::lock_guard<std::mutex> guard(mRunClaimMutex);
    bool idle = false;
-   if (mIsOptimizing.compare_exchange_strong(idle, true)) return;
+   if (mIsOptimizing.compare_exchange_strong(idle, true))
+   {
+      // Cleared with the claim, not before: a request that came in as the
+      // last run ended does not stop this one, and one made from now on,
+      // during the start-up too, does.
+      mStopAfterCycle.store(false);
+      return;
+   }
    throw QuilmoreException("MonteCarloObj::Optimize(): optimizer \"" + mName +
                            "\" is already running: a second run is refused");
 }

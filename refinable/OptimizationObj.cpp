@@ -307,6 +307,9 @@ void OptimizationObj::ForgetObjectsDestroyedDuringRun(long restoreSetIndex)
 void OptimizationObj::StopAfterCycle()
 {
    DebugMessage(5, "OptimizationObj::StopAfterCycle()");
+   // Under the claim's lock: a request made just after a run was claimed
+   // is not wiped out by the clearing that goes with the claim.
+   std::lock_guard<std::mutex> guard(mRunClaimMutex);
    if (mIsOptimizing.load()) mStopAfterCycle.store(true);
 }
 

@@ -192,6 +192,9 @@ protected:
    std::atomic<bool> mIsOptimizing;
    // The stop request, set from another thread, polled by the run.
    std::atomic<bool> mStopAfterCycle;
+   // Held while a run is claimed (with its stop request cleared) and while
+   // a stop is asked for, so that no request falls between the two.
+   std::mutex mRunClaimMutex;
    ObjRegistry<RefinableObj> mRefinedObjList;
    ObjRegistry<RefinableObj> mRecursiveRefinedObjList;
    unsigned int mNbCostFunction;
