@@ -34,6 +34,7 @@ public:
    QuilPeer* CreateOptionField(wxWindow* parent, int fieldId, RefObjOpt& option) override;
    QuilRegistryPeer* CreateRegistryWindow(wxWindow* parent, ObjRegistryBase& registry) override;
    QuilPeer* CreateZAtomPeer(wxWindow* parent, ZAtom& row) override;
+   QuilPeer* CreateTexturePhasePeer(wxWindow* parent, TexturePhaseMarchDollase& phase) override;
    QuilMonteCarloObjPeer* CreateMonteCarloObjPeer(wxWindow* parent,
                                                   MonteCarloObj& optimizer) override;
 

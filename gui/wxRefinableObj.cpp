@@ -21,6 +21,13 @@
 
 namespace Quilmore
 {
+RefinablePar* FindParNamed(RefinableObj& obj, const std::string& name)
+{
+   for (long i = 0; i < obj.GetNbPar(); ++i)
+      if (obj.GetPar(i).GetName() == name) return &obj.GetPar(i);
+   return nullptr;
+}
+
 //------------------------------------------------------------------------------
 // WXRefinableObj
 

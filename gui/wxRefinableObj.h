@@ -26,6 +26,10 @@ class RefinablePar;
 class RefObjOpt;
 class WXQuilMenuBar;
 
+// The object's parameter of that name, or null (the windows bind their
+// fields to parameters by name).
+RefinablePar* FindParNamed(RefinableObj& obj, const std::string& name);
+
 // A panel with the object's name (titled with its class name), a menu bar
 // that derived windows fill, and one choice field per option.
 class WXRefinableObj : public WXQuilObj

@@ -343,7 +343,11 @@ TEST_F(GlobalOptimWindowTest, EventsAreHandledPromptlyDuringARun)
    optimizer.GetAlgorithmOption().SetChoice(GLOBAL_OPTIM_SIMULATED_ANNEALING);
    Run(panel);
    ASSERT_TRUE(WaitForTrials(panel, 10));
-   // A probe posted every 50 ms must be handled within 100 ms each time.
+   // Once the run's start is over on the GUI thread (GTK disables the
+   // crystal's window and all its controls), ...
+   ASSERT_TRUE(PumpUntil([&] { return !WindowOf(crystal).IsEnabled(); }));
+   PumpEvents();
+   // ... a probe posted every 50 ms must be handled within 100 ms each time.
    for (int probe = 0; probe < 20; ++probe)
    {
       std::atomic<bool> handled{false};
