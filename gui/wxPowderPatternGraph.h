@@ -82,6 +82,7 @@ public:
 
    const View& GetView() const { return mView; }
    const std::vector<double>& Get2ThetaAxis() const { return m2Theta; }
+   const std::vector<double>& GetCalculatedCurve() const { return mCalculated; }
    wxMenu* GetPopupMenu() const { return mpPopUpMenu; }
    // Pixel of (2theta, intensity) in a window of that size, and back.
    wxPoint ToPixel(double twoTheta, double intensity, const wxSize& size) const;
