@@ -731,6 +731,14 @@ void WXMonteCarloObj::TakeNbTrialLeft(long nbTrialLeft)
    mpWXFieldNbTrial->QuilUpdate();
 }
 
+void WXMonteCarloObj::FixTheTypesFixedInGuiRuns(OptimizationObj& optimizer)
+{
+   int nbType = 0;
+   const RefParType* const* types = FixedDuringRunsTypes(nbType);
+   for (int i = 0; i < nbType; ++i)
+      optimizer.SetParIsFixed(types[i], true);
+}
+
 REAL WXMonteCarloObj::AskGoalCost()
 {
    std::string text = ".20";
@@ -751,10 +759,7 @@ void WXMonteCarloObj::OnRunOptimization(wxCommandEvent&)
       return;
    }
    WXQuilValidateAllUserInput();
-   int nbType = 0;
-   const RefParType* const* types = FixedDuringRunsTypes(nbType);
-   for (int i = 0; i < nbType; ++i)
-      mpMonteCarloObj->SetParIsFixed(types[i], true);
+   FixTheTypesFixedInGuiRuns(*mpMonteCarloObj);
    mpMonteCarloObj->UpdateDisplay();
    REAL goal = 0;
    if (mNbTrial < 0)

@@ -217,6 +217,11 @@ public:
    WXGlobalOptimRunController& GetRunController() { return mRunController; }
    // The GUI thread's end of a run: the count of trials left.
    void TakeNbTrialLeft(long nbTrialLeft);
+   // Fixes, in all the optimiser's objects, the parameter types that a run
+   // started from the panel never moves: unit cell, scale factor, profile,
+   // absorption, polarisation, extinction, reflection positions, background
+   // and radiation.
+   static void FixTheTypesFixedInGuiRuns(OptimizationObj& optimizer);
 
 private:
    void AddMonteCarloFields();
