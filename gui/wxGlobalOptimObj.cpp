@@ -188,7 +188,7 @@ WXGlobalOptimRunController::FindSharingRun(const RefinableObj*& shared) const
    return nullptr;
 }
 
-bool WXGlobalOptimRunController::Start(long nbTrial, REAL finalCost)
+bool WXGlobalOptimRunController::ClaimObjects()
 {
    OptimizationObj& optimizer = mPanel.GetOptimizationObj();
    optimizer.BuildRecursiveRefObjList();
@@ -208,6 +208,14 @@ bool WXGlobalOptimRunController::Start(long nbTrial, REAL finalCost)
       mRunObjects.clear();
       return false;
    }
+   return true;
+}
+
+bool WXGlobalOptimRunController::Start(long nbTrial, REAL finalCost)
+{
+   // Again: a modal dialog since the last claim let other commands run.
+   if (!ClaimObjects()) return false;
+   OptimizationObj& optimizer = mPanel.GetOptimizationObj();
    WXPeerDispatcher::PeerSerial panelSerial = mPanel.GetPeerSerial();
    auto thread = std::make_unique<WXGlobalOptimRunThread>(
        optimizer, nbTrial, finalCost,
@@ -229,6 +237,7 @@ bool WXGlobalOptimRunController::Start(long nbTrial, REAL finalCost)
    catch (const std::system_error&)
    {
       mpThread.reset();
+      mRunObjects.clear();
       Forget(this);
       wxLogError("Can't create optimization thread");
       return false;
@@ -759,6 +768,8 @@ void WXMonteCarloObj::OnRunOptimization(wxCommandEvent&)
       return;
    }
    WXQuilValidateAllUserInput();
+   // Before anything touches the objects: another run may be moving them.
+   if (!mRunController.ClaimObjects()) return;
    FixTheTypesFixedInGuiRuns(*mpMonteCarloObj);
    mpMonteCarloObj->UpdateDisplay();
    REAL goal = 0;

@@ -94,9 +94,14 @@ public:
 
    // From "Run Optimization" until the GUI thread has ended the run.
    bool IsRunning() const { return mpThread != nullptr; }
-   // The run of the panel's count of trials toward the goal. False, with a
-   // message, when another active run shares an object with this one, or
-   // when no thread can be made.
+   // Notes the optimiser's objects (its recursive list) for the next run.
+   // False, with a message, when another active run shares one of them:
+   // then nothing may touch them.
+   bool ClaimObjects();
+   // The run of the panel's count of trials toward the goal, on the
+   // objects, claimed again. False, with a message, when
+   // another active run shares an object with this one, or when no thread
+   // can be made.
    bool Start(long nbTrial, REAL finalCost);
    // Asks the run to stop, also before its worker has begun the run.
    void Stop();

@@ -145,8 +145,8 @@ public:
    }
    RefObjOpt& GetSaveBestConfigOption() { return mSaveBestConfigOption; }
    const RefObjOpt& GetSaveBestConfigOption() const { return mSaveBestConfigOption; }
-   // Trial counter of the run in progress or of the last run.
-   long GetTrial() const { return mTrial; }
+   // Trial counter of the run in progress or of the last run (any thread).
+   long GetTrial() const { return mTrial.load(std::memory_order_relaxed); }
    // Best overall cost of the last run; -1 before the first run.
    REAL GetBestCost() const { return mBestCost; }
 
@@ -182,8 +182,9 @@ protected:
    // and the saved sets of the run.
    OptimizationParList mRefParList;
    std::string mName;
-   // Trial counter of the run in progress (0 before the first run).
-   long mTrial;
+   // Trial counter of the run in progress (0 before the first run). Atomic:
+   // a window may read it while the run's thread counts.
+   std::atomic<long> mTrial;
    // Best overall cost of the run; -1 before the first run.
    REAL mBestCost;
    // Index in mRefParList of the set "MonteCarloObj:Best parameters".
