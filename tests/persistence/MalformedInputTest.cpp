@@ -37,8 +37,15 @@ long NbWholeElements(const std::string& text, const std::string& name)
    return count;
 }
 
+template <class T>
+void WriteObjectsAfter(ObjRegistry<T>& registry, const long nbBefore, std::ostream& os)
+{
+   for (long i = nbBefore; i < registry.GetNb(); ++i)
+      registry.GetObj(i).XMLOutput(os, 1);
+}
+
 // What a load of the first `size` bytes of the file must leave: exactly the
-// whole crystals and optimisers, nothing half read, and a clean save.
+// whole top-level objects, nothing half read, and a clean save.
 // Returns the number of failed checks, for the process that runs it.
 int CheckCutAt(const std::string& text, std::size_t size, bool keepEmergencySave, bool& raised)
 {
@@ -60,14 +67,19 @@ int CheckCutAt(const std::string& text, std::size_t size, bool keepEmergencySave
    const QuilmoreFuzz::RegistryCounts after;
    check(after.crystals - before.crystals == NbWholeElements(cut, "Crystal"),
          "not the whole crystals");
+   check(after.singleCrystalData - before.singleCrystalData ==
+             NbWholeElements(cut, "DiffractionDataSingleCrystal"),
+         "not the whole single-crystal data");
+   check(after.powderPatterns - before.powderPatterns == NbWholeElements(cut, "PowderPattern"),
+         "not the whole powder patterns");
    check(after.optimizers - before.optimizers == NbWholeElements(cut, "GlobalOptimObj"),
          "not the whole optimizers");
    // What is left saves cleanly (the writers run in the emergency save).
    std::ostringstream os;
-   for (long i = before.crystals; i < after.crystals; ++i)
-      GetCrystalRegistry().GetObj(i).XMLOutput(os, 1);
-   for (long i = before.optimizers; i < after.optimizers; ++i)
-      GetOptimizationObjRegistry().GetObj(i).XMLOutput(os, 1);
+   WriteObjectsAfter(GetCrystalRegistry(), before.crystals, os);
+   WriteObjectsAfter(GetDiffractionDataSingleCrystalRegistry(), before.singleCrystalData, os);
+   WriteObjectsAfter(GetPowderPatternRegistry(), before.powderPatterns, os);
+   WriteObjectsAfter(GetOptimizationObjRegistry(), before.optimizers, os);
    if (keepEmergencySave)
    {
       XMLQuilFileSaveGlobal("left.xml");
