@@ -167,6 +167,18 @@ std::string InCrystal(const std::string& children)
    return "<Quilmore><Crystal Name=\"c\">" + kPower + children + "</Crystal></Quilmore>";
 }
 
+std::string InPattern(const std::string& children)
+{
+   return "<Quilmore><Crystal Name=\"c\"/><PowderPattern Name=\"p\">" + children +
+          "</PowderPattern></Quilmore>";
+}
+
+std::string ObservedRows(const std::string& rows)
+{
+   return InPattern("<IobsSigmaWeightList TThetaMin=\"10\" TThetaStep=\"0.1\">" + rows +
+                    "</IobsSigmaWeightList>");
+}
+
 std::string NestedUnknownElements(int depth)
 {
    std::string text = "<Quilmore>";
@@ -243,6 +255,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "<Quilmore><Crystal Name=c SpaceGroup=\"P1><Atom/></Quilmore>",
                     "the file is truncated"},
         DamagedFile{"ControlBytesAndInvalidUTF8InNames",
-                    "<Quilmore><Crystal Name=\"\x01\xC3\x28\xFF\"/></Quilmore>", ""}),
+                    "<Quilmore><Crystal Name=\"\x01\xC3\x28\xFF\"/></Quilmore>", ""},
+        DamagedFile{"BadRowInAList", ObservedRows("1 1 1\n2 x 1\n"),
+                    "row 2 of the IobsSigmaWeightList list (\"2 x 1\") is refused"},
+        DamagedFile{"ShortRowInAList", ObservedRows("1 1 1 2 1"), "it holds 2 of its 3 numbers"},
+        DamagedFile{"NonFiniteAndHugeNumbersInRows",
+                    "<Quilmore><Crystal Name=\"c\"/><DiffractionDataSingleCrystal Crystal=\"c\">"
+                    "<HKLIobsSigmaWeightList>1 1 1 1e39 1 1</HKLIobsSigmaWeightList>"
+                    "</DiffractionDataSingleCrystal></Quilmore>",
+                    "\"1e39\" is not a number"},
+        DamagedFile{"ZeroTwoThetaStep",
+                    InPattern("<IobsSigmaWeightList TThetaMin=\"10\" TThetaStep=\"0\">1 1 1"
+                              "</IobsSigmaWeightList>"),
+                    "has the 2theta step 0 (degrees)"},
+        DamagedFile{"AbsentCrystalOfData",
+                    "<Quilmore><DiffractionDataSingleCrystal Name=\"d\" Crystal=\"nowhere\"/>"
+                    "</Quilmore>",
+                    "names the crystal \"nowhere\", which is not in memory (yet)"},
+        DamagedFile{"ForwardReferenceToACrystalFromAPhase",
+                    "<Quilmore><PowderPattern Name=\"p\"><PowderPatternCrystal Name=\"ph\" "
+                    "Crystal=\"later\"/></PowderPattern><Crystal Name=\"later\"/></Quilmore>",
+                    "crystalline phase \"ph\": the PowderPatternCrystal element names the crystal "
+                    "\"later\", which is not in memory (yet)"},
+        DamagedFile{"ComponentNamingNothing", InPattern("<PowderPatternComponent Name=\"ghost\"/>"),
+                    "names the component \"ghost\", which this pattern's element has not read"},
+        DamagedFile{"ComponentNeverAttached", InPattern("<PowderPatternBackground Name=\"bg\"/>"),
+                    "is attached by no PowderPatternComponent element; it is dropped"},
+        DamagedFile{"UnknownTube", InPattern("<Radiation XRayTube=\"Zz\"/>"),
+                    "unknown X-ray tube or line \"Zz\""},
+        DamagedFile{"ProfileChoiceOutOfRange",
+                    InPattern("<PowderPatternCrystal Name=\"ph\"><Option Name=\"Profile Type\" "
+                              "Choice=\"4\"/></PowderPatternCrystal>"
+                              "<PowderPatternComponent Name=\"ph\"/>"),
+                    "Profile Type"},
+        DamagedFile{"DuplicatedPatternNames",
+                    "<Quilmore><PowderPattern Name=\"twin\"/><PowderPattern Name=\"twin\"/>"
+                    "</Quilmore>",
+                    "powder patterns: 2 are named \"twin\""},
+        DamagedFile{"CutInsideAList",
+                    "<Quilmore><PowderPattern Name=\"p\"><IobsSigmaWeightList TThetaStep=\"1\">"
+                    "1 2 3 4",
+                    "the input ends inside the IobsSigmaWeightList list: the file is cut"}),
     [](const ::testing::TestParamInfo<DamagedFile>& info)
     { return std::string(info.param.label); });

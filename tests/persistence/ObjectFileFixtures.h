@@ -143,6 +143,11 @@ inline Quilmore::RefinablePar& ParNamed(Quilmore::RefinableObj& object, const st
       if (object.GetPar(i).GetName() == name) return object.GetPar(i);
    throw std::runtime_error(object.GetName() + " has no parameter " + name);
 }
+inline const Quilmore::RefinablePar& ParNamed(const Quilmore::RefinableObj& object,
+                                              const std::string& name)
+{
+   return ParNamed(const_cast<Quilmore::RefinableObj&>(object), name);
+}
 
 // The single-crystal data of a crystal: nbReflection reflections with
 // observed values of more than 6 digits, sorted by sin(theta)/lambda as an
