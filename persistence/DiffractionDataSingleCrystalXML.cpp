@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "foundations/Debug.h"
-#include "model/Crystal.h"
+#include "persistence/ScatteringDataXML.h"
 #include "persistence/XMLElementReader.h"
 #include "persistence/XMLElementWriter.h"
 #include "persistence/XMLRowListReader.h"
@@ -97,7 +97,7 @@ void DiffractionDataSingleCrystal::XMLOutput(std::ostream& os, int indent) const
    DebugMessageEnter(5, "DiffractionDataSingleCrystal::XMLOutput():" << mName);
    XMLQuilTag tag("DiffractionDataSingleCrystal");
    tag.AddAttribute("Name", mName);
-   if (mpCrystal != nullptr) tag.AddAttribute("Crystal", mpCrystal->GetName());
+   AddCrystalAttribute(tag, *this);
    WriteXMLTagLine(os, indent, tag);
    mRadiation.XMLOutput(os, indent + 1);
    os.put('\n');
@@ -139,13 +139,7 @@ void DiffractionDataSingleCrystal::XMLInput(std::istream& is, const XMLQuilTag& 
    startTag.FindAttribute("Name", name);
    XMLElementReader reader(is, startTag, "DiffractionDataSingleCrystal::XMLInput()",
                            DescriptionOf(name));
-   for (int i = 0; i < startTag.GetNbAttribute(); ++i)
-   {
-      const std::string& value = startTag.GetAttributeValue(i);
-      if (startTag.GetAttributeName(i) == "Name") SetName(value);
-      if (startTag.GetAttributeName(i) == "Crystal")
-         SetCrystal(reader.FindCrystal(startTag, value));
-   }
+   ReadNameAndCrystal(*this, reader, startTag);
    XMLQuilTag tag;
    while (reader.NextChild(tag))
    {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "foundations/Debug.h"
-#include "model/Crystal.h"
+#include "persistence/ScatteringDataXML.h"
 #include "persistence/XMLElementReader.h"
 #include "persistence/XMLElementWriter.h"
 #include "refinable/IO.h"
@@ -43,7 +43,7 @@ void PowderPatternDiffraction::XMLOutput(std::ostream& os, int indent) const
    DebugMessageEnter(5, "PowderPatternDiffraction::XMLOutput():" << mName);
    XMLQuilTag tag("PowderPatternCrystal");
    tag.AddAttribute("Name", mName);
-   if (mpCrystal != nullptr) tag.AddAttribute("Crystal", mpCrystal->GetName());
+   AddCrystalAttribute(tag, *this);
    tag.AddAttribute("IgnoreImagScattFact", mIgnoreImagScattFact ? "1" : "0");
    WriteXMLTagLine(os, indent, tag);
    mReflectionProfileType.XMLOutput(os, indent + 1);
@@ -64,18 +64,15 @@ void PowderPatternDiffraction::XMLInput(std::istream& is, const XMLQuilTag& star
    startTag.FindAttribute("Name", name);
    XMLElementReader reader(is, startTag, "PowderPatternDiffraction::XMLInput()",
                            "crystalline phase " + QuotedName(name));
-   for (int i = 0; i < startTag.GetNbAttribute(); ++i)
+   ReadNameAndCrystal(*this, reader, startTag);
+   std::string ignoreText;
+   int ignore = 0;
+   if (startTag.FindAttribute("IgnoreImagScattFact", ignoreText))
    {
-      const std::string& attribute = startTag.GetAttributeName(i);
-      const std::string& value = startTag.GetAttributeValue(i);
-      if (attribute == "Name") SetName(value);
-      if (attribute == "Crystal") SetCrystal(reader.FindCrystal(startTag, value));
-      if (attribute != "IgnoreImagScattFact") continue;
-      int ignore = 0;
-      if (ParseXMLNumber(value, ignore))
+      if (ParseXMLNumber(ignoreText, ignore))
          SetIgnoreImagScattFact(ignore != 0);
       else
-         reader.Report("IgnoreImagScattFact \"" + value + "\" is not 0 or 1; it is ignored");
+         reader.Report("IgnoreImagScattFact \"" + ignoreText + "\" is not 0 or 1; it is ignored");
    }
    XMLQuilTag tag;
    while (reader.NextChild(tag))

@@ -100,42 +100,37 @@ void XMLElementReader::ReportNotNumbers(const XMLQuilTag& tag, const std::string
           std::to_string(count) + (count == 1 ? " number" : " numbers") + "; it is ignored");
 }
 
-bool XMLElementReader::ReadNumbers(const XMLQuilTag& tag, const std::size_t count,
-                                   std::vector<REAL>& numbers)
+bool XMLElementReader::ReadConverted(const XMLQuilTag& tag, const std::size_t count,
+                                     std::vector<REAL>& values, ReadOneValue readOne)
 {
-   numbers.clear();
+   values.clear();
    std::string text;
    std::vector<std::string> words;
    if (!ReadWords(tag, text, words)) return false;
    for (const std::string& word : words)
    {
       REAL value = 0;
-      if (!ParseXMLNumber(word, value)) break;
-      numbers.push_back(value);
+      if (!readOne(word, value)) break;
+      values.push_back(value);
    }
-   if (words.size() == count && numbers.size() == count) return true;
-   numbers.clear();
+   if (words.size() == count && values.size() == count) return true;
+   values.clear();
    ReportNotNumbers(tag, text, count);
    return false;
+}
+
+bool XMLElementReader::ReadNumbers(const XMLQuilTag& tag, const std::size_t count,
+                                   std::vector<REAL>& numbers)
+{
+   return ReadConverted(tag, count, numbers,
+                        static_cast<bool (*)(const std::string&, REAL&)>(&ParseXMLNumber));
 }
 
 bool XMLElementReader::ReadDegrees(const XMLQuilTag& tag, const std::size_t count,
                                    std::vector<REAL>& radians)
 {
-   radians.clear();
-   std::string text;
-   std::vector<std::string> words;
-   if (!ReadWords(tag, text, words)) return false;
-   for (const std::string& word : words)
-   {
-      REAL value = 0;
-      if (!RadiansFromXMLDegrees(word, value)) break;
-      radians.push_back(value);
-   }
-   if (words.size() == count && radians.size() == count) return true;
-   radians.clear();
-   ReportNotNumbers(tag, text, count);
-   return false;
+   return ReadConverted(tag, count, radians,
+                        static_cast<bool (*)(const std::string&, REAL&)>(&RadiansFromXMLDegrees));
 }
 
 bool XMLElementReader::ReadOption(const XMLQuilTag& tag, RefinableObj& owner,

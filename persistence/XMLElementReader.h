@@ -83,6 +83,10 @@ private:
    // with a console line, for an empty child.
    bool ReadWords(const XMLQuilTag& tag, std::string& text, std::vector<std::string>& words);
    void ReportNotNumbers(const XMLQuilTag& tag, const std::string& text, std::size_t count) const;
+   // The child's text as count values, each word read by readOne.
+   using ReadOneValue = bool (*)(const std::string& word, REAL& value);
+   bool ReadConverted(const XMLQuilTag& tag, std::size_t count, std::vector<REAL>& values,
+                      ReadOneValue readOne);
 
    std::istream& mStream;
    std::string mElementName;
