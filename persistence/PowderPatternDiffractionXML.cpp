@@ -74,13 +74,12 @@ void PowderPatternDiffraction::XMLInput(std::istream& is, const XMLQuilTag& star
       else
          reader.Report("IgnoreImagScattFact \"" + ignoreText + "\" is not 0 or 1; it is ignored");
    }
+   const std::vector<XMLParName> pars =
+       PhaseParNames({&mU, &mV, &mW, &mEta0, &mEta1, &mGlobalBiso});
    XMLQuilTag tag;
    while (reader.NextChild(tag))
    {
-      if (reader.ReadPar(tag, *this,
-                         PhaseParNames({&mU, &mV, &mW, &mEta0, &mEta1, &mGlobalBiso})) ||
-          reader.ReadOption(tag, *this))
-         continue;
+      if (reader.ReadPar(tag, *this, pars) || reader.ReadOption(tag, *this)) continue;
       // An empty texture element holds no phase.
       if (tag.GetName() == "TextureMarchDollase" && !tag.IsEndTag() && !tag.IsEmptyTag())
          mCorrTextureMarchDollase.XMLInput(is, tag);
