@@ -103,25 +103,27 @@ struct BenchFiles
    PowderPattern* patternObject = nullptr;
 };
 
+// Never destroyed: the exit handler that removes the files reads their
+// names after the static objects are gone.
 const BenchFiles& Files()
 {
-   static const BenchFiles files = []
+   static const BenchFiles* const files = []
    {
       gDebugLevel = 11;
       // Errors during the benchmark must not write emergency files.
       SetWholeFileSave(nullptr);
-      BenchFiles made;
+      BenchFiles* made = new BenchFiles;
       const std::string prefix = BenchDirectory() + "/quilmore-bench-" + std::to_string(getpid());
-      made.crystal = prefix + "-crystal.xml";
-      made.pattern = prefix + "-pattern.xml";
+      made->crystal = prefix + "-crystal.xml";
+      made->pattern = prefix + "-pattern.xml";
       MakeCrystal();
-      made.crystalObject = &GetCrystalRegistry().GetObj(0);
-      XMLQuilFileSaveGlobal(made.crystal);
-      GetCrystalRegistry().DeRegister(*made.crystalObject);
+      made->crystalObject = &GetCrystalRegistry().GetObj(0);
+      XMLQuilFileSaveGlobal(made->crystal);
+      GetCrystalRegistry().DeRegister(*made->crystalObject);
       MakePattern();
-      made.patternObject = &GetPowderPatternRegistry().GetObj(0);
-      XMLQuilFileSaveGlobal(made.pattern);
-      GetPowderPatternRegistry().DeRegister(*made.patternObject);
+      made->patternObject = &GetPowderPatternRegistry().GetObj(0);
+      XMLQuilFileSaveGlobal(made->pattern);
+      GetPowderPatternRegistry().DeRegister(*made->patternObject);
       std::atexit(
           []
           {
@@ -130,7 +132,7 @@ const BenchFiles& Files()
           });
       return made;
    }();
-   return files;
+   return *files;
 }
 
 void SetFileRate(benchmark::State& state, const std::string& fileName)
