@@ -258,14 +258,14 @@ TEST_F(PatternElementRead, ChildrenInAnyOrderAndAThousandPoints)
    std::string rows;
    for (int i = 0; i < 1000; ++i)
       rows += std::to_string(i) + " 1 " + std::to_string(i % 3) + (i % 4 == 0 ? "\n" : "  ");
-   ReadInto(
-       *pattern,
-       Pattern("<Exclude2Theta>20 21</Exclude2Theta><IobsSigmaWeightList TThetaMin=\"10\" "
-               "TThetaStep=\"0.02\">" +
-               rows +
-               "</IobsSigmaWeightList><Future><Par Name=\"2ThetaZero\">0.5</Par></Future>"
-               "<Exclude2Theta>5 6</Exclude2Theta><MaxSinThetaOvLambda>0.4</MaxSinThetaOvLambda>"
-               "<Radiation XRayTube=\"Cu\"/><Par Name=\"Scale\">2</Par>"));
+   ReadInto(*pattern,
+            Pattern("<Exclude2Theta>20 21</Exclude2Theta><IobsSigmaWeightList TThetaMin=\"10\" "
+                    "TThetaStep=\"0.02\">" +
+                    rows +
+                    "</IobsSigmaWeightList><Future><Par Name=\"2ThetaZero\">0.5</Par></Future>"
+                    "<Exclude2Theta>5 6</Exclude2Theta><Exclude2Theta>5 5.5</Exclude2Theta>"
+                    "<MaxSinThetaOvLambda>0.4</MaxSinThetaOvLambda>"
+                    "<Radiation XRayTube=\"Cu\"/><Par Name=\"Scale\">2</Par>"));
    EXPECT_EQ(pattern->GetName(), "P");
    ASSERT_EQ(pattern->GetNbPoint(), 1000u);
    ASSERT_EQ(pattern->GetPowderPatternObs().elementCount(), 1000);
@@ -277,9 +277,12 @@ TEST_F(PatternElementRead, ChildrenInAnyOrderAndAThousandPoints)
    EXPECT_EQ(pattern->GetRadiation().GetXRayTubeName(), "Cu");
    // The Par inside the unknown element is met by the pattern's walk.
    EXPECT_EQ(pattern->Get2ThetaCorr(0), static_cast<REAL>(0.5 / 57.29578f));
-   ASSERT_EQ(pattern->GetExcludedRegionMin2Theta().elementCount(), 2);
+   // Sorted by their start; regions of equal start keep the file's order.
+   ASSERT_EQ(pattern->GetExcludedRegionMin2Theta().elementCount(), 3);
    EXPECT_EQ(pattern->GetExcludedRegionMin2Theta()(0), Radians(5));
-   EXPECT_EQ(pattern->GetExcludedRegionMax2Theta()(1), Radians(21));
+   EXPECT_EQ(pattern->GetExcludedRegionMax2Theta()(0), Radians(6));
+   EXPECT_EQ(pattern->GetExcludedRegionMax2Theta()(1), Radians(5.5));
+   EXPECT_EQ(pattern->GetExcludedRegionMax2Theta()(2), Radians(21));
 }
 
 TEST_F(PatternElementRead, GridsThatAreNoGridAreRefusedAndTheDataKept)
