@@ -1,5 +1,7 @@
 #include "app/WXQuilMainFrame.h"
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "foundations/Debug.h"
 #include "gui/WXControlWrites.h"
 #include "gui/WXPeerDispatcher.h"
@@ -37,8 +39,7 @@ template <class T, ObjRegistry<T>& (*Registry)()> QuilRegistryPeer* RegistryWind
    return Registry().WXCreate(page);
 }
 
-// The notebook's pages, in tab order. A page whose registry is not part of
-// this build stays empty.
+// The notebook's pages, in tab order.
 struct RegistryPage
 {
    const char* tabText;
@@ -48,8 +49,9 @@ struct RegistryPage
 
 const RegistryPage kRegistryPages[] = {
     {"Crystals", 1000, &RegistryWindowOf<Crystal, &GetCrystalRegistry>},
-    {"Powder Diffraction", 500, nullptr},
-    {"Single Crystal Diffraction", 500, nullptr},
+    {"Powder Diffraction", 500, &RegistryWindowOf<PowderPattern, &GetPowderPatternRegistry>},
+    {"Single Crystal Diffraction", 500,
+     &RegistryWindowOf<DiffractionDataSingleCrystal, &GetDiffractionDataSingleCrystalRegistry>},
     {"Global Optimization", 500, &RegistryWindowOf<OptimizationObj, &GetOptimizationObjRegistry>},
 };
 
@@ -101,7 +103,6 @@ WXQuilMainFrame::WXQuilMainFrame(const wxString& title, const wxPoint& position,
    SetStatusText("Welcome to Quilmore++!", 0);
    BuildPages();
    BindCommands();
-   DisableUnavailableCommands();
    Show(true);
    Layout();
    wxCommandEvent about(wxEVT_MENU, ID_MENU_HELP_ABOUT);
@@ -204,14 +205,6 @@ void WXQuilMainFrame::BindCommands()
    Bind(wxEVT_UPDATE_UI, &WXQuilMainFrame::OnUpdateUI, this, ID_WXOBJ_UPDATEUI);
 }
 
-void WXQuilMainFrame::DisableUnavailableCommands()
-{
-   wxMenuBar* menuBar = GetMenuBar();
-   menuBar->Enable(ID_MENU_FILE_LOAD, false);
-   menuBar->Enable(ID_MENU_OBJECT_NEW_POWDERPATTERN, false);
-   menuBar->Enable(ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA, false);
-}
-
 void WXQuilMainFrame::OnQuit(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnQuit()");
@@ -243,7 +236,15 @@ void WXQuilMainFrame::OnLoad(wxCommandEvent&)
    // layout at the end.
    WXQuilLayoutBatch oneLayoutAtTheEnd;
    wxWindowUpdateLocker frozen(mpNotebook);
-   gInformUser("This build reads no object file: \"" + path + "\" was not loaded");
+   try
+   {
+      XMLQuilFileLoadAllObject(path);
+   }
+   catch (...)
+   {
+      // The whole objects read before the error stay, with their windows.
+      ShowCurrentException(this);
+   }
 }
 
 void WXQuilMainFrame::OnSave(wxCommandEvent&)
@@ -275,6 +276,9 @@ void WXQuilMainFrame::OnAddCrystal(wxCommandEvent&)
 void WXQuilMainFrame::OnAddPowderPattern(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnAddPowderPattern()");
+   PowderPattern* pattern = new PowderPattern;
+   pattern->SetName("Change Me!");
+   pattern->UpdateDisplay();
 }
 
 void WXQuilMainFrame::OnAddDiffractionDataSingleCrystal(wxCommandEvent&)
@@ -288,7 +292,12 @@ void WXQuilMainFrame::OnAddDiffractionDataSingleCrystal(wxCommandEvent&)
    CreateSingleCrystalData(*crystal);
 }
 
-void WXQuilMainFrame::CreateSingleCrystalData(Crystal&) {}
+void WXQuilMainFrame::CreateSingleCrystalData(Crystal& crystal)
+{
+   DiffractionDataSingleCrystal* data = new DiffractionDataSingleCrystal(crystal);
+   data->SetName("Change Me!");
+   data->UpdateDisplay();
+}
 
 void WXQuilMainFrame::OnAddMonteCarloObj(wxCommandEvent&)
 {
