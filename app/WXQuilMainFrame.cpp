@@ -1,5 +1,7 @@
 #include "app/WXQuilMainFrame.h"
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "foundations/Debug.h"
 #include "gui/WXControlWrites.h"
 #include "gui/WXPeerDispatcher.h"
@@ -38,8 +40,7 @@ template <class T, ObjRegistry<T>& (*Registry)()> QuilRegistryPeer* RegistryWind
    return Registry().WXCreate(page);
 }
 
-// The notebook's pages, in tab order. A page whose registry is not part of
-// this build stays empty.
+// The notebook's pages, in tab order.
 struct RegistryPage
 {
    const char* tabText;
@@ -49,8 +50,9 @@ struct RegistryPage
 
 const RegistryPage kRegistryPages[] = {
     {"Crystals", 1000, &RegistryWindowOf<Crystal, &GetCrystalRegistry>},
-    {"Powder Diffraction", 500, nullptr},
-    {"Single Crystal Diffraction", 500, nullptr},
+    {"Powder Diffraction", 500, &RegistryWindowOf<PowderPattern, &GetPowderPatternRegistry>},
+    {"Single Crystal Diffraction", 500,
+     &RegistryWindowOf<DiffractionDataSingleCrystal, &GetDiffractionDataSingleCrystalRegistry>},
     {"Global Optimization", 500, &RegistryWindowOf<OptimizationObj, &GetOptimizationObjRegistry>},
 };
 
@@ -102,7 +104,6 @@ WXQuilMainFrame::WXQuilMainFrame(const wxString& title, const wxPoint& position,
    SetStatusText("Welcome to Quilmore++!", 0);
    BuildPages();
    BindCommands();
-   DisableUnavailableCommands();
    Show(true);
    Layout();
    wxCommandEvent about(wxEVT_MENU, ID_MENU_HELP_ABOUT);
@@ -206,14 +207,6 @@ void WXQuilMainFrame::BindCommands()
    Bind(wxEVT_CLOSE_WINDOW, &WXQuilMainFrame::OnClose, this);
 }
 
-void WXQuilMainFrame::DisableUnavailableCommands()
-{
-   wxMenuBar* menuBar = GetMenuBar();
-   menuBar->Enable(ID_MENU_FILE_LOAD, false);
-   menuBar->Enable(ID_MENU_OBJECT_NEW_POWDERPATTERN, false);
-   menuBar->Enable(ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA, false);
-}
-
 void WXQuilMainFrame::OnQuit(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnQuit()");
@@ -255,7 +248,15 @@ void WXQuilMainFrame::OnLoad(wxCommandEvent&)
    // layout at the end.
    WXQuilLayoutBatch oneLayoutAtTheEnd;
    wxWindowUpdateLocker frozen(mpNotebook);
-   gInformUser("This build reads no object file: \"" + path + "\" was not loaded");
+   try
+   {
+      XMLQuilFileLoadAllObject(path);
+   }
+   catch (...)
+   {
+      // The whole objects read before the error stay, with their windows.
+      ShowCurrentException(this);
+   }
 }
 
 void WXQuilMainFrame::OnSave(wxCommandEvent&)
@@ -283,6 +284,9 @@ void WXQuilMainFrame::OnAddPowderPattern(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnAddPowderPattern()");
    if (WXGlobalOptimRunController::RefuseWhileRunning(this, "New PowderPattern")) return;
+   PowderPattern* pattern = new PowderPattern;
+   pattern->SetName("Change Me!");
+   pattern->UpdateDisplay();
 }
 
 void WXQuilMainFrame::OnAddDiffractionDataSingleCrystal(wxCommandEvent&)
@@ -298,7 +302,12 @@ void WXQuilMainFrame::OnAddDiffractionDataSingleCrystal(wxCommandEvent&)
    CreateSingleCrystalData(*crystal);
 }
 
-void WXQuilMainFrame::CreateSingleCrystalData(Crystal&) {}
+void WXQuilMainFrame::CreateSingleCrystalData(Crystal& crystal)
+{
+   DiffractionDataSingleCrystal* data = new DiffractionDataSingleCrystal(crystal);
+   data->SetName("Change Me!");
+   data->UpdateDisplay();
+}
 
 void WXQuilMainFrame::OnAddMonteCarloObj(wxCommandEvent&)
 {

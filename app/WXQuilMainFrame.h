@@ -71,8 +71,6 @@ private:
    void BuildMenus();
    void BuildPages();
    void BindCommands();
-   // Greys the commands whose objects this build cannot make or read.
-   void DisableUnavailableCommands();
    // The single-crystal data set of a crystal chosen by the user.
    void CreateSingleCrystalData(Crystal& crystal);
    // Saves the first scatterer's values into one of the debug tests' sets,

@@ -86,6 +86,15 @@ public:
    // The data set has no parameter of its own ("Global Biso" is the base's).
    virtual void InitRefParList();
 
+   // ---- The "DiffractionDataSingleCrystal" element of the object file
+   // (persistence/DiffractionDataSingleCrystalXML.cpp): name, crystal (by
+   // name), radiation, Global Biso, twinning option, sin(theta)/lambda limit
+   // and the rows h, k, l, Iobs, sigma, weight. Read rows come out sorted
+   // by sin(theta)/lambda when the data set has a crystal; a row that
+   // cannot be read raises QuilmoreException and keeps the reflections.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
+
    // ---- Data ----
    // Replaces the reflections and their observed values (weights 0,
    // multiplicities 1); the list is not sorted. Vectors of unequal length

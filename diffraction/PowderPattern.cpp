@@ -337,19 +337,20 @@ void PowderPattern::CalcPowderPattern() const
 
 void PowderPattern::Add2ThetaExcludedRegion(REAL min2Theta, REAL max2Theta)
 {
+   // The new region goes after those that start where it starts or before:
+   // regions of equal start keep the order in which they came, so that a
+   // saved pattern reads back with its regions in the same order.
    const long nbRegion = mExcludedRegionMin2Theta.elementCount();
    mExcludedRegionMin2Theta.resizeKeep(nbRegion + 1);
    mExcludedRegionMax2Theta.resizeKeep(nbRegion + 1);
-   mExcludedRegionMin2Theta(nbRegion) = min2Theta;
-   mExcludedRegionMax2Theta(nbRegion) = max2Theta;
-   const QuilVector<long> order = SortedIndices(mExcludedRegionMin2Theta);
-   const QuilVector<REAL> oldMin(mExcludedRegionMin2Theta);
-   const QuilVector<REAL> oldMax(mExcludedRegionMax2Theta);
-   for (long i = 0; i <= nbRegion; ++i)
+   long place = nbRegion;
+   for (; place > 0 && mExcludedRegionMin2Theta(place - 1) > min2Theta; --place)
    {
-      mExcludedRegionMin2Theta(i) = oldMin(order(i));
-      mExcludedRegionMax2Theta(i) = oldMax(order(i));
+      mExcludedRegionMin2Theta(place) = mExcludedRegionMin2Theta(place - 1);
+      mExcludedRegionMax2Theta(place) = mExcludedRegionMax2Theta(place - 1);
    }
+   mExcludedRegionMin2Theta(place) = min2Theta;
+   mExcludedRegionMax2Theta(place) = max2Theta;
    mClockIntegratedFactorsPrep.Reset();
 }
 

@@ -178,6 +178,17 @@ public:
    // The pattern's window, through the peer factory.
    QuilPeer* WXCreate(wxWindow* parent) override;
 
+   //---------------------------------------------------- object file
+   // The "PowderPattern" element (persistence/PowderPatternXML.cpp): name,
+   // 2theta corrections, radiation, sin(theta)/lambda limit, components
+   // with their scale factors, grid and observed data, excluded regions.
+   // The reader makes the components its element holds; each
+   // "PowderPatternComponent" child attaches one of them by name. A grid
+   // that is no grid (a step of 0 or less with points) or a row that
+   // cannot be read raises QuilmoreException and keeps the data.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
+
    //------------------------------------------------------ data import
    // Each importer replaces the grid, Iobs, sigma and the weights (1/sigma^2
    // with the 0.001 floor) from a text file, informs the user and makes the
@@ -227,6 +238,12 @@ public:
 
 private:
    //------------------------------------------------------------ helpers
+   // The grid and the observed data of the object file, all at once: one
+   // value of each column per point.
+   void SetObservedPattern(REAL tthetaMin, REAL tthetaStep, const QuilVector<REAL>& obs,
+                           const QuilVector<REAL>& sigma, const QuilVector<REAL>& weight);
+   // Attaches a component read from the object file with its scale factor.
+   void AddReadComponent(PowderPatternComponent* component, REAL scale);
    // Observed, sigma and weight vectors hold one value per point; else
    // QuilmoreException naming the operation and the counts.
    void CheckObservedDataMatchGrid(const char* operation) const;

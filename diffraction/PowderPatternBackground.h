@@ -69,6 +69,13 @@ public:
    void Prepare() override;
    // The background's window, through the peer factory.
    QuilPeer* WXCreate(wxWindow* parent) override;
+   // The "PowderPatternBackground" element of the object file
+   // (persistence/PowderPatternBackgroundXML.cpp): name, interpolation and
+   // the rows 2theta (degrees), intensity, refined flag. A row that cannot
+   // be read, or a 2theta given twice, raises QuilmoreException and the
+   // background keeps its points.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
 
 private:
    // The points in the given order, and their parameters.

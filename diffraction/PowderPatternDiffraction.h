@@ -86,6 +86,12 @@ public:
    void EndOptimization() override;
    // The phase's window, through the peer factory.
    QuilPeer* WXCreate(wxWindow* parent) override;
+   // The "PowderPatternCrystal" element of the object file
+   // (persistence/PowderPatternDiffractionXML.cpp): name, crystal (by
+   // name), f'' flag, profile option and parameters, Global Biso and the
+   // texture's phases.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
 
    void CalcIntensityCorr() const;
    void CalcPowderReflProfile() const;

@@ -46,6 +46,13 @@ public:
    const std::string& GetClassName() const override;
    // One console line: kind, spectrum and wavelength or tube.
    void Print() const override;
+   // The "Radiation" element of the object file (persistence/RadiationXML.cpp):
+   // kind, spectrum, polarisation rate, wavelength and, for a tube, its
+   // name and K-alpha2/K-alpha1 ratio. The element's last line is left
+   // open, for the owner's writer to end. A tube name the line table lacks
+   // (or a ratio below 0) raises QuilmoreException naming it.
+   void XMLOutput(std::ostream& os, int indent = 0) const override;
+   void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
 
    RadiationType GetRadiationType() const;
    // A neutron radiation has no polarisation: the rate becomes 0.

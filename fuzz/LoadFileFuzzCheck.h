@@ -8,7 +8,8 @@
 // Besides what the sanitizers see (and an exception other than
 // QuilmoreException, which escapes and ends the program):
 //  - the global registries hold what they held plus whole objects: every
-//    scatterer and power made belongs to a crystal the load kept;
+//    scatterer and power made belongs to a crystal the load kept, every
+//    powder-pattern component to a pattern it kept;
 //  - whatever loaded saves to a file that loads again and saves back to the
 //    same bytes, the date aside;
 //  - deleting everything made gives the registries back as they were.
@@ -22,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "foundations/QuilmoreException.h"
 #include "model/Crystal.h"
 #include "model/Scatterer.h"
@@ -34,13 +37,20 @@ namespace QuilmoreFuzz
 struct RegistryCounts
 {
    long crystals = Quilmore::GetCrystalRegistry().GetNb();
+   long singleCrystalData = Quilmore::GetDiffractionDataSingleCrystalRegistry().GetNb();
+   long powderPatterns = Quilmore::GetPowderPatternRegistry().GetNb();
    long optimizers = Quilmore::GetOptimizationObjRegistry().GetNb();
    long scatterers = Quilmore::GetScattererRegistry().GetNb();
    long powers = Quilmore::GetScatteringPowerRegistry().GetNb();
+   long components = Quilmore::GetPowderPatternComponentRegistry().GetNb();
+   // Every refinable object, radiations and textures included.
+   long objects = Quilmore::GetRefinableObjRegistry().GetNb();
    bool operator==(const RegistryCounts& o) const
    {
-      return crystals == o.crystals && optimizers == o.optimizers && scatterers == o.scatterers &&
-             powers == o.powers;
+      return crystals == o.crystals && singleCrystalData == o.singleCrystalData &&
+             powderPatterns == o.powderPatterns && optimizers == o.optimizers &&
+             scatterers == o.scatterers && powers == o.powers && components == o.components &&
+             objects == o.objects;
    }
 };
 
@@ -59,23 +69,34 @@ public:
          scatterers += crystals.GetObj(i).GetNbScatterer();
          powers += crystals.GetObj(i).GetScatteringPowerRegistry().GetNb();
       }
+      long components = 0;
+      Quilmore::ObjRegistry<Quilmore::PowderPattern>& patterns =
+          Quilmore::GetPowderPatternRegistry();
+      for (long i = mBefore.powderPatterns; i < patterns.GetNb(); ++i)
+         components += patterns.GetObj(i).GetNbPowderPatternComponent();
       return Quilmore::GetScattererRegistry().GetNb() == mBefore.scatterers + scatterers &&
-             Quilmore::GetScatteringPowerRegistry().GetNb() == mBefore.powers + powers;
+             Quilmore::GetScatteringPowerRegistry().GetNb() == mBefore.powers + powers &&
+             Quilmore::GetPowderPatternComponentRegistry().GetNb() ==
+                 mBefore.components + components;
    }
-   // Optimisers first: they name crystals. The registries are only appended
-   // to by a load, so what it made stands after what was there.
+   // Optimisers first: they name the others; crystals last: the data name
+   // them. The registries are only appended to by a load, so what it made
+   // stands after what was there.
    void DeleteAll() const
    {
-      Quilmore::ObjRegistry<Quilmore::OptimizationObj>& optimizers =
-          Quilmore::GetOptimizationObjRegistry();
-      while (optimizers.GetNb() > mBefore.optimizers)
-         delete &optimizers.GetObj(optimizers.GetNb() - 1);
-      Quilmore::ObjRegistry<Quilmore::Crystal>& crystals = Quilmore::GetCrystalRegistry();
-      while (crystals.GetNb() > mBefore.crystals)
-         delete &crystals.GetObj(crystals.GetNb() - 1);
+      DeleteAfter(Quilmore::GetOptimizationObjRegistry(), mBefore.optimizers);
+      DeleteAfter(Quilmore::GetPowderPatternRegistry(), mBefore.powderPatterns);
+      DeleteAfter(Quilmore::GetDiffractionDataSingleCrystalRegistry(), mBefore.singleCrystalData);
+      DeleteAfter(Quilmore::GetCrystalRegistry(), mBefore.crystals);
    }
 
 private:
+   template <class T> static void DeleteAfter(Quilmore::ObjRegistry<T>& registry, long nbKept)
+   {
+      while (registry.GetNb() > nbKept)
+         delete &registry.GetObj(registry.GetNb() - 1);
+   }
+
    RegistryCounts mBefore;
 };
 

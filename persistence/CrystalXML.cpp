@@ -149,25 +149,14 @@ void ReadScatteringPower(Crystal& crystal, std::istream& is, const XMLQuilTag& t
    crystal.AddScatteringPower(power.release());
 }
 
-void ReadOption(Crystal& crystal, const XMLElementReader& reader, std::istream& is,
-                const XMLQuilTag& tag)
-{
-   std::string name;
-   tag.FindAttribute("Name", name);
-   RefObjOpt* option = FindLastNamed(crystal.GetOptionRegistry(), name);
-   if (option == nullptr) reader.Refuse("the crystal has no option " + QuotedName(name));
-   option->XMLInput(is, tag);
-}
-
 // A known child element; false for any other tag, which is passed over.
 bool ReadChildElement(Crystal& crystal, XMLElementReader& reader, std::istream& is,
                       const XMLQuilTag& tag)
 {
    if (tag.IsEndTag()) return false;
    const std::string& name = tag.GetName();
-   if (name == "Option")
-      ReadOption(crystal, reader, is, tag);
-   else if (name == "ScatteringPowerAtom")
+   if (reader.ReadOption(tag, crystal)) return true;
+   if (name == "ScatteringPowerAtom")
       ReadScatteringPower(crystal, is, tag);
    else if (name == "Atom")
    {

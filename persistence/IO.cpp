@@ -1,5 +1,7 @@
 #include "persistence/IO.h"
 
+#include "diffraction/DiffractionDataSingleCrystal.h" // the registry of single-crystal data
+#include "diffraction/PowderPattern.h"                // the registry of powder patterns
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "foundations/UtcTime.h"
@@ -24,8 +26,6 @@ namespace
 // The elements of the top-level objects, each at indentation 1, in the order
 // that lets every reference by name point to an element written before it:
 // crystals, single-crystal data sets, powder patterns, optimisation objects.
-// Each top-level class adds the walk over its registry here when it arrives
-// (single-crystal data sets and powder patterns go between the two).
 template <class T> void WriteEveryObjectOf(ObjRegistry<T>& registry, std::ostream& file)
 {
    for (long i = 0; i < registry.GetNb(); ++i)
@@ -35,6 +35,8 @@ template <class T> void WriteEveryObjectOf(ObjRegistry<T>& registry, std::ostrea
 void WriteTopLevelObjects(std::ostream& file)
 {
    WriteEveryObjectOf(GetCrystalRegistry(), file);
+   WriteEveryObjectOf(GetDiffractionDataSingleCrystalRegistry(), file);
+   WriteEveryObjectOf(GetPowderPatternRegistry(), file);
    WriteEveryObjectOf(GetOptimizationObjRegistry(), file);
 }
 

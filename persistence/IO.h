@@ -24,7 +24,8 @@ void XMLQuilFileSaveGlobal(const std::string& fileName);
 std::string XMLQuilFileTrySaveGlobal(const std::string& fileName);
 
 // Reads an object file and makes one object for each top-level element it
-// knows ("Crystal", "GlobalOptimObj"), in file order; objects already in
+// knows ("Crystal", "DiffractionDataSingleCrystal", "PowderPattern",
+// "GlobalOptimObj"), in file order; objects already in
 // memory stay, and names in the file are resolved against what exists when
 // they are read (the last object of a name). A file that cannot be opened
 // or has no "Quilmore" root raises QuilmoreException naming it, and makes

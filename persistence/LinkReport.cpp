@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "foundations/Debug.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
@@ -24,6 +27,8 @@ public:
    }
 
    void CheckCrystal(const Crystal& crystal);
+   // A data set or phase names its crystal.
+   void CheckCrystalOf(const ScatteringData& data, const std::string& user);
    void CheckOptimizer(const OptimizationObj& optimizer,
                        const std::vector<const RefinableObj*>& objectsOfTheFile);
 
@@ -138,6 +143,15 @@ void LinkChecker::CheckCrystal(const Crystal& crystal)
    CheckAntiBumpNames(crystal);
 }
 
+void LinkChecker::CheckCrystalOf(const ScatteringData& data, const std::string& user)
+{
+   if (!data.HasCrystal()) return;
+   const Crystal& crystal = data.GetCrystal();
+   if (FindLastNamed(GetCrystalRegistry(), crystal.GetName()) == &crystal) return;
+   Warn(user + " uses the crystal " + QuotedName(crystal.GetName()) +
+        ", but a load will take the later crystal of that name");
+}
+
 // The optimiser's objects are looked up by name and class among all the
 // objects that exist when its element is read: those of the file before it.
 void LinkChecker::CheckObject(const RefinableObj& object, const std::string& user,
@@ -181,7 +195,49 @@ std::vector<const RefinableObj*> ObjectsOfTheFile()
       for (long i = 0; i < scatterers.GetNb(); ++i)
          objects.push_back(&scatterers.GetObj(i));
    }
+   const ObjRegistry<DiffractionDataSingleCrystal>& dataSets =
+       GetDiffractionDataSingleCrystalRegistry();
+   for (long d = 0; d < dataSets.GetNb(); ++d)
+   {
+      objects.push_back(&dataSets.GetObj(d));
+      objects.push_back(&dataSets.GetObj(d).GetRadiation());
+   }
+   const ObjRegistry<PowderPattern>& patterns = GetPowderPatternRegistry();
+   for (long p = 0; p < patterns.GetNb(); ++p)
+   {
+      const PowderPattern& pattern = patterns.GetObj(p);
+      objects.push_back(&pattern);
+      objects.push_back(&pattern.GetRadiation());
+      for (long i = 0; i < pattern.GetNbPowderPatternComponent(); ++i)
+      {
+         const PowderPatternComponent& component = pattern.GetPowderPatternComponent(i);
+         objects.push_back(&component);
+         if (const auto* phase = dynamic_cast<const PowderPatternDiffraction*>(&component))
+            objects.push_back(&phase->GetTexture());
+      }
+   }
    return objects;
+}
+
+// The crystals that the data sets and the patterns' phases name.
+void CheckCrystalsOfTheData(LinkChecker& checker)
+{
+   const ObjRegistry<DiffractionDataSingleCrystal>& dataSets =
+       GetDiffractionDataSingleCrystalRegistry();
+   for (long d = 0; d < dataSets.GetNb(); ++d)
+      checker.CheckCrystalOf(dataSets.GetObj(d),
+                             "single-crystal data " + QuotedName(dataSets.GetObj(d).GetName()));
+   const ObjRegistry<PowderPattern>& patterns = GetPowderPatternRegistry();
+   for (long p = 0; p < patterns.GetNb(); ++p)
+   {
+      const PowderPattern& pattern = patterns.GetObj(p);
+      for (long i = 0; i < pattern.GetNbPowderPatternComponent(); ++i)
+         if (const auto* phase = dynamic_cast<const PowderPatternDiffraction*>(
+                 &pattern.GetPowderPatternComponent(i)))
+            checker.CheckCrystalOf(*phase, "crystalline phase " + QuotedName(phase->GetName()) +
+                                               " of powder pattern " +
+                                               QuotedName(pattern.GetName()));
+   }
 }
 
 // One line per name that more than one of the objects bears.
@@ -225,6 +281,7 @@ void ReportLinksThatWillNotResolve(const std::string& fileName)
    const ObjRegistry<Crystal>& crystals = GetCrystalRegistry();
    for (long i = 0; i < crystals.GetNb(); ++i)
       checker.CheckCrystal(crystals.GetObj(i));
+   CheckCrystalsOfTheData(checker);
    const ObjRegistry<OptimizationObj>& optimizers = GetOptimizationObjRegistry();
    if (optimizers.GetNb() == 0) return;
    const std::vector<const RefinableObj*> objectsOfTheFile = ObjectsOfTheFile();
@@ -232,13 +289,14 @@ void ReportLinksThatWillNotResolve(const std::string& fileName)
       checker.CheckOptimizer(optimizers.GetObj(i), objectsOfTheFile);
 }
 
-void ReportNamesBorneTwice(const std::vector<const Crystal*>& loadedCrystals,
-                           const std::string& fileName)
+void ReportNamesBorneTwice(const TopLevelObjects& loaded, const std::string& fileName)
 {
    const std::string prefix = "XMLQuilFileLoadAllObject(" + fileName + "): ";
    const auto nameOf = [](const auto* object) -> const std::string& { return object->GetName(); };
-   ReportRepeatedNames(loadedCrystals, nameOf, prefix + "crystals");
-   for (const Crystal* crystal : loadedCrystals)
+   ReportRepeatedNames(loaded.crystals, nameOf, prefix + "crystals");
+   ReportRepeatedNames(loaded.singleCrystalData, nameOf, prefix + "single-crystal data sets");
+   ReportRepeatedNames(loaded.powderPatterns, nameOf, prefix + "powder patterns");
+   for (const Crystal* crystal : loaded.crystals)
    {
       const std::string ofCrystal = " of crystal " + QuotedName(crystal->GetName());
       ReportRepeatedNames(ObjectsOf(crystal->GetScatteringPowerRegistry()), nameOf,

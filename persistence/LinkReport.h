@@ -7,7 +7,17 @@
 namespace Quilmore
 {
 class Crystal;
+class DiffractionDataSingleCrystal;
+class PowderPattern;
 class ScatteringPower;
+
+// The top-level objects that one load made, by kind, in file order.
+struct TopLevelObjects
+{
+   std::vector<const Crystal*> crystals;
+   std::vector<const DiffractionDataSingleCrystal*> singleCrystalData;
+   std::vector<const PowderPattern*> powderPatterns;
+};
 
 // The object file links objects by name, and a reader takes the last
 // object of a name that exists when it meets the name. Two objects of one
@@ -18,16 +28,18 @@ class ScatteringPower;
 // (in a fresh program) will resolve to another object, or to none: an atom,
 // row or anti-bump distance naming a power that shares its name with a
 // later power of the crystal, a row or pivot naming a row that shares its
-// name with a later one, an optimiser naming an object that a later object
-// of the file shares its name and class with, or that the file does not
-// hold. Nothing is changed; nothing is thrown.
+// name with a later one, a single-crystal data set or crystalline phase
+// naming a crystal that shares its name with a later crystal, an optimiser
+// naming an object that a later object of the file shares its name and
+// class with, or that the file does not hold. Nothing is changed; nothing
+// is thrown.
 void ReportLinksThatWillNotResolve(const std::string& fileName);
 
 // After a load: one line per name that two of the objects it made bear
-// where references look names up: crystals, the powers of one crystal, the
+// where references look names up: crystals, single-crystal data sets and
+// powder patterns (which optimisers name), the powers of one crystal, the
 // rows of one molecule.
-void ReportNamesBorneTwice(const std::vector<const Crystal*>& loadedCrystals,
-                           const std::string& fileName);
+void ReportNamesBorneTwice(const TopLevelObjects& loaded, const std::string& fileName);
 // Anti-bump distances whose square is at most this (A^2) are not written.
 constexpr double kSmallestWrittenSquaredAntiBumpDistance = 0.1;
 

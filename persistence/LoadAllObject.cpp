@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
 #include "model/Crystal.h"
@@ -23,17 +25,25 @@ namespace
 // What a load made, for the report of names that two of its objects bear.
 struct LoadedObjects
 {
-   void Add(const Crystal& crystal) { crystals.push_back(&crystal); }
+   void Add(const Crystal& crystal) { objects.crystals.push_back(&crystal); }
+   void Add(const DiffractionDataSingleCrystal& data)
+   {
+      objects.singleCrystalData.push_back(&data);
+   }
+   void Add(const PowderPattern& pattern) { objects.powderPatterns.push_back(&pattern); }
    void Add(const MonteCarloObj&) { ++nbOptimizer; }
-   std::size_t Count() const { return crystals.size() + nbOptimizer; }
-   std::vector<const Crystal*> crystals;
+   std::size_t Count() const
+   {
+      return objects.crystals.size() + objects.singleCrystalData.size() +
+             objects.powderPatterns.size() + nbOptimizer;
+   }
+   TopLevelObjects objects;
    std::size_t nbOptimizer = 0;
 };
 
-template <class T> T* NewTopLevelObject();
-template <> Crystal* NewTopLevelObject<Crystal>()
+template <class T> T* NewTopLevelObject()
 {
-   return new Crystal();
+   return new T();
 }
 template <> MonteCarloObj* NewTopLevelObject<MonteCarloObj>()
 {
@@ -58,11 +68,11 @@ struct TopLevelElement
 };
 
 // The top-level elements and the class each one makes, in the order the
-// save writes them. Single-crystal data sets ("DiffractionDataSingleCrystal")
-// and powder patterns ("PowderPattern") join between the two as their
-// classes arrive.
+// save writes them.
 const TopLevelElement kTopLevelElements[] = {
     {"Crystal", &ReadTopLevelObject<Crystal>},
+    {"DiffractionDataSingleCrystal", &ReadTopLevelObject<DiffractionDataSingleCrystal>},
+    {"PowderPattern", &ReadTopLevelObject<PowderPattern>},
     {"GlobalOptimObj", &ReadTopLevelObject<MonteCarloObj>},
 };
 
@@ -172,7 +182,7 @@ void XMLQuilFileLoadAllObject(const std::string& fileName)
    if (!rootIsClosed)
       WriteConsoleLine(Where(fileName) + ": the file ends before </Quilmore>: it may be cut. "
                                          "Every whole element in it was read");
-   ReportNamesBorneTwice(made.crystals, fileName);
+   ReportNamesBorneTwice(made.objects, fileName);
    DebugMessageLeave(5, "XMLQuilFileLoadAllObject(filename,IOQuilTag,T&)");
 }
 } // namespace Quilmore

@@ -7,6 +7,8 @@
 #include "foundations/QuilmoreException.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPower.h"
+#include "persistence/XMLDegrees.h"
+#include "refinable/RefObjOpt.h"
 #include "refinable/RefinableObj.h"
 
 namespace Quilmore
@@ -65,17 +67,23 @@ bool XMLElementReader::ReadPar(const XMLQuilTag& tag, RefinableObj& owner,
    return false;
 }
 
-bool XMLElementReader::ReadNumbers(const XMLQuilTag& tag, const std::size_t count,
-                                   std::vector<REAL>& numbers)
+bool XMLElementReader::ReadWords(const XMLQuilTag& tag, std::string& text,
+                                 std::vector<std::string>& words)
 {
-   numbers.clear();
+   words.clear();
    if (tag.IsEmptyTag())
    {
       Report("the " + tag.GetName() + " element is empty; it is ignored");
       return false;
    }
-   std::string text;
    if (!ReadTextBeforeNextTag(mStream, text)) ThrowCut("the " + tag.GetName() + " element");
+   ReadEndTag(tag);
+   words = SplitXMLWords(text);
+   return true;
+}
+
+void XMLElementReader::ReadEndTag(const XMLQuilTag& tag) const
+{
    XMLQuilTag endTag;
    mStream >> endTag;
    if (!mStream) ThrowCut("the " + tag.GetName() + " element");
@@ -83,18 +91,69 @@ bool XMLElementReader::ReadNumbers(const XMLQuilTag& tag, const std::size_t coun
       Report("the " + tag.GetName() + " element is closed by <" +
              std::string(endTag.IsEndTag() ? "/" : "") + endTag.GetName() +
              ">, which is taken as its end");
-   const std::vector<std::string> words = SplitXMLWords(text);
+}
+
+void XMLElementReader::ReportNotNumbers(const XMLQuilTag& tag, const std::string& text,
+                                        const std::size_t count) const
+{
+   Report("\"" + OnOneLine(text) + "\" in the " + tag.GetName() + " element is not " +
+          std::to_string(count) + (count == 1 ? " number" : " numbers") + "; it is ignored");
+}
+
+bool XMLElementReader::ReadConverted(const XMLQuilTag& tag, const std::size_t count,
+                                     std::vector<REAL>& values, ReadOneValue readOne)
+{
+   values.clear();
+   std::string text;
+   std::vector<std::string> words;
+   if (!ReadWords(tag, text, words)) return false;
    for (const std::string& word : words)
    {
       REAL value = 0;
-      if (!ParseXMLNumber(word, value)) break;
-      numbers.push_back(value);
+      if (!readOne(word, value)) break;
+      values.push_back(value);
    }
-   if (words.size() == count && numbers.size() == count) return true;
-   numbers.clear();
-   Report("\"" + OnOneLine(text) + "\" in the " + tag.GetName() + " element is not " +
-          std::to_string(count) + (count == 1 ? " number" : " numbers") + "; it is ignored");
+   if (words.size() == count && values.size() == count) return true;
+   values.clear();
+   ReportNotNumbers(tag, text, count);
    return false;
+}
+
+bool XMLElementReader::ReadNumbers(const XMLQuilTag& tag, const std::size_t count,
+                                   std::vector<REAL>& numbers)
+{
+   return ReadConverted(tag, count, numbers,
+                        static_cast<bool (*)(const std::string&, REAL&)>(&ParseXMLNumber));
+}
+
+bool XMLElementReader::ReadDegrees(const XMLQuilTag& tag, const std::size_t count,
+                                   std::vector<REAL>& radians)
+{
+   return ReadConverted(tag, count, radians,
+                        static_cast<bool (*)(const std::string&, REAL&)>(&RadiansFromXMLDegrees));
+}
+
+bool XMLElementReader::ReadOption(const XMLQuilTag& tag, RefinableObj& owner,
+                                  const bool ignoreUnknown)
+{
+   if (tag.GetName() != "Option" || tag.IsEndTag()) return false;
+   std::string name;
+   tag.FindAttribute("Name", name);
+   RefObjOpt* option = FindLastNamed(owner.GetOptionRegistry(), name);
+   if (option != nullptr)
+      option->XMLInput(mStream, tag);
+   else if (!ignoreUnknown)
+      Refuse("there is no option " + QuotedName(name));
+   return true;
+}
+
+Crystal& XMLElementReader::FindCrystal(const XMLQuilTag& tag, const std::string& name) const
+{
+   Crystal* crystal = FindLastNamed(GetCrystalRegistry(), name);
+   if (crystal == nullptr)
+      Refuse("the " + tag.GetName() + " element names the crystal " + QuotedName(name) +
+             ", which is not in memory (yet): crystals must come before the data that name them");
+   return *crystal;
 }
 
 const ScatteringPower& XMLElementReader::FindPower(const Crystal* crystal, const XMLQuilTag& tag,

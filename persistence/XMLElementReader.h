@@ -45,8 +45,19 @@ public:
 
    // The text of the child whose start tag is tag, as count numbers, then
    // its end tag. False, with a console line, when the child is empty or
-   // its text is not exactly count finite numbers.
+   // its text is not exactly count finite numbers. The angles in degrees
+   // are read as persistence/XMLDegrees.h says, into radians.
    bool ReadNumbers(const XMLQuilTag& tag, std::size_t count, std::vector<REAL>& numbers);
+   bool ReadDegrees(const XMLQuilTag& tag, std::size_t count, std::vector<REAL>& radians);
+   // The end tag of the child whose start tag is tag, after its text: any
+   // other tag is taken as its end, with a console line.
+   void ReadEndTag(const XMLQuilTag& tag) const;
+
+   // When tag is an "Option", the owner's option that its "Name" gives
+   // reads it, and true is returned. An owner without an option of that
+   // name raises QuilmoreException, unless ignoreUnknown, which passes the
+   // tag over.
+   bool ReadOption(const XMLQuilTag& tag, RefinableObj& owner, bool ignoreUnknown = false);
 
    // The crystal's scattering power of that name, which the attribute of
    // tag gives: the last of the name, the one every reference by name
@@ -56,12 +67,26 @@ public:
    const ScatteringPower& FindPower(const Crystal* crystal, const XMLQuilTag& tag,
                                     const std::string& attribute, const std::string& name) const;
 
+   // The crystal of gCrystalRegistry that the attribute of tag names (the
+   // last of the name). Crystals come first in a file, so a miss raises
+   // QuilmoreException naming the element and the name.
+   Crystal& FindCrystal(const XMLQuilTag& tag, const std::string& name) const;
+
    // Messages of the element's own reader.
    [[noreturn]] void Refuse(const std::string& reason) const;
    void Report(const std::string& line) const;
+   // The input ends inside ("the HKLIobsSigmaWeightList list").
+   [[noreturn]] void ThrowCut(const std::string& inside) const;
 
 private:
-   [[noreturn]] void ThrowCut(const std::string& inside) const;
+   // The words of the child's text, up to and including its end tag; false,
+   // with a console line, for an empty child.
+   bool ReadWords(const XMLQuilTag& tag, std::string& text, std::vector<std::string>& words);
+   void ReportNotNumbers(const XMLQuilTag& tag, const std::string& text, std::size_t count) const;
+   // The child's text as count values, each word read by readOne.
+   using ReadOneValue = bool (*)(const std::string& word, REAL& value);
+   bool ReadConverted(const XMLQuilTag& tag, std::size_t count, std::vector<REAL>& values,
+                      ReadOneValue readOne);
 
    std::istream& mStream;
    std::string mElementName;

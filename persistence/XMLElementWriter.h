@@ -2,6 +2,7 @@
 #define QUILMORE_PERSISTENCE_XMLELEMENTWRITER_H
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "foundations/General.h"
@@ -31,6 +32,25 @@ void WriteXMLTagLine(std::ostream& os, int level, const XMLQuilTag& tag);
 // no line.
 void WriteXMLParLines(std::ostream& os, int level, const RefinableObj& owner,
                       const std::vector<XMLParName>& pars);
+// The indentation, "<name>", the text, "</name>" and a line end.
+void WriteXMLTextElementLine(std::ostream& os, int level, const std::string& name,
+                             const std::string& text);
+
+// The rows of a list element: each row is its indentation, then every
+// number's text followed by one blank, then a line end.
+class XMLRowWriter
+{
+public:
+   XMLRowWriter(std::ostream& os, int level);
+   void Add(const std::string& text);
+   void Add(long integer);
+   void EndRow();
+
+private:
+   std::ostream& mStream;
+   std::string mIndentation;
+   std::string mLine;
+};
 } // namespace Quilmore
 
 #endif

@@ -268,10 +268,8 @@ void TrimNumberText(const char*& first, const char*& last)
 // A number, and nothing else but blanks, in the classic "C" form; a
 // floating-point number must be finite (the stream conversions read no
 // "inf" or "nan" either).
-template <class Number> bool ParseNumber(const std::string& text, Number& value)
+template <class Number> bool ParseNumber(const char* first, const char* last, Number& value)
 {
-   const char* first = text.data();
-   const char* last = first + text.size();
    TrimNumberText(first, last);
    Number parsed = 0;
    const std::from_chars_result result = std::from_chars(first, last, parsed);
@@ -280,6 +278,10 @@ template <class Number> bool ParseNumber(const std::string& text, Number& value)
       if (!std::isfinite(parsed)) return false;
    value = parsed;
    return true;
+}
+template <class Number> bool ParseNumber(const std::string& text, Number& value)
+{
+   return ParseNumber(text.data(), text.data() + text.size(), value);
 }
 
 // The internal value of a human value read from a file: the division is
@@ -323,6 +325,18 @@ bool ParseXMLNumber(const std::string& text, int& value)
 bool ParseXMLNumber(const std::string& text, long& value)
 {
    return ParseNumber(text, value);
+}
+bool ParseXMLNumber(const char* first, const char* last, float& value)
+{
+   return ParseNumber(first, last, value);
+}
+bool ParseXMLNumber(const char* first, const char* last, double& value)
+{
+   return ParseNumber(first, last, value);
+}
+bool ParseXMLNumber(const char* first, const char* last, long& value)
+{
+   return ParseNumber(first, last, value);
 }
 
 std::string ShortestXMLNumberText(const double value,

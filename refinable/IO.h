@@ -97,6 +97,11 @@ bool ParseXMLNumber(const std::string& text, float& value);
 bool ParseXMLNumber(const std::string& text, double& value);
 bool ParseXMLNumber(const std::string& text, int& value);
 bool ParseXMLNumber(const std::string& text, long& value);
+// The same for the characters first to last, without making a string: the
+// lists of the object file hold many thousands of numbers.
+bool ParseXMLNumber(const char* first, const char* last, float& value);
+bool ParseXMLNumber(const char* first, const char* last, double& value);
+bool ParseXMLNumber(const char* first, const char* last, long& value);
 
 // The text of a number in a file: internal x humanScale in the stream's
 // default format with the fewest significant digits, from the 6 of a

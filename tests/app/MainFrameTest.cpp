@@ -2,6 +2,8 @@
 // its menus as a user would.
 #include "app/MyApp.h"
 #include "app/WXQuilMainFrame.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "foundations/QuilmoreException.h"
 #include "gui/wxQuilIds.h"
 #include "gui/wxRefinableObj.h"
@@ -54,8 +56,11 @@ protected:
    ~MainFrameTest() override
    {
       CloseMainWindow();
-      GetCrystalRegistry().DeleteAll();
+      // The optimisers name the others, and the data name crystals.
       GetOptimizationObjRegistry().DeleteAll();
+      GetPowderPatternRegistry().DeleteAll();
+      GetDiffractionDataSingleCrystalRegistry().DeleteAll();
+      GetCrystalRegistry().DeleteAll();
    }
    void CloseMainWindow()
    {
@@ -70,11 +75,11 @@ protected:
       EXPECT_NE(window, nullptr);
       return *window;
    }
-   // The names shown by the windows of the crystal page, in list order.
-   std::vector<std::string> CrystalWindowNames()
+   // The names shown by the windows of a page, in list order.
+   std::vector<std::string> WindowNamesOfPage(size_t page)
    {
       std::vector<std::string> names;
-      const WXQuilObjBasicList& windows = RegistryWindowOfPage(0).GetChildList();
+      const WXQuilObjBasicList& windows = RegistryWindowOfPage(page).GetChildList();
       for (long i = 0; i < windows.GetNb(); ++i)
       {
          WXRefinableObj* window = dynamic_cast<WXRefinableObj*>(windows.Get(i));
@@ -219,7 +224,7 @@ TEST_F(MainFrameTest, NewCrystalTwiceGivesTwoWindowsInOrder)
    ASSERT_EQ(GetCrystalRegistry().GetNb(), 2);
    EXPECT_EQ(GetCrystalRegistry().GetObj(0).GetName(), "Change Me!");
    EXPECT_EQ(GetCrystalRegistry().GetObj(1).GetName(), "Change Me!");
-   EXPECT_EQ(CrystalWindowNames(), (std::vector<std::string>{"Change Me!", "Change Me!"}));
+   EXPECT_EQ(WindowNamesOfPage(0), (std::vector<std::string>{"Change Me!", "Change Me!"}));
    const WXQuilObjBasicList& windows = RegistryWindowOfPage(0).GetChildList();
    EXPECT_EQ(windows.Get(0), GetCrystalRegistry().GetObj(0).WXGet());
    EXPECT_LT(windows.Get(0)->GetPosition().y, windows.Get(1)->GetPosition().y);
@@ -239,11 +244,9 @@ TEST_F(MainFrameTest, NewSingleCrystalDataWithoutACrystalMakesNothing)
    PostMenu(*frame, ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA);
    EXPECT_TRUE(noDialog.shown.empty());
    EXPECT_EQ(gTopRefinableObjRegistry.GetNb(), 0);
-   // Commands for objects this build cannot make or read are greyed.
-   EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA));
-   EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_MENU_OBJECT_NEW_POWDERPATTERN));
-   EXPECT_FALSE(frame->GetMenuBar()->IsEnabled(ID_MENU_FILE_LOAD));
-   EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(ID_MENU_FILE_SAVE));
+   for (int id : {ID_MENU_FILE_LOAD, ID_MENU_FILE_SAVE, ID_MENU_OBJECT_NEW_POWDERPATTERN,
+                  ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA})
+      EXPECT_TRUE(frame->GetMenuBar()->IsEnabled(id)) << id;
 }
 
 TEST_F(MainFrameTest, NewSingleCrystalDataOffersTheCrystalsInOrder)
@@ -260,6 +263,31 @@ TEST_F(MainFrameTest, NewSingleCrystalDataOffersTheCrystalsInOrder)
    EXPECT_EQ(dialogs.shown[0].caption, "Choose");
    EXPECT_EQ(dialogs.shown[0].choices, (std::vector<std::string>{"Crystal:A", "Crystal:B"}));
    EXPECT_EQ(dialogs.shown[0].size, wxSize(300, 300));
+}
+
+TEST_F(MainFrameTest, NewSingleCrystalDataBelongsToTheChosenCrystal)
+{
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_CRYSTAL);
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_CRYSTAL);
+   GetCrystalRegistry().GetObj(1).SetName("B");
+   ScriptedDialogs dialogs;
+   dialogs.AnswerChoice(1);
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA);
+   ASSERT_EQ(GetDiffractionDataSingleCrystalRegistry().GetNb(), 1);
+   const DiffractionDataSingleCrystal& data = GetDiffractionDataSingleCrystalRegistry().GetObj(0);
+   EXPECT_EQ(&data.GetCrystal(), &GetCrystalRegistry().GetObj(1));
+   EXPECT_EQ(WindowNamesOfPage(2), std::vector<std::string>{"Change Me!"});
+   EXPECT_EQ(RegistryWindowOfPage(2).GetTitle()->GetLabel(),
+             "Global DiffractionDataSingleCrystal Registry");
+}
+
+TEST_F(MainFrameTest, NewPowderPatternIsNamedChangeMe)
+{
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_POWDERPATTERN);
+   ASSERT_EQ(GetPowderPatternRegistry().GetNb(), 1);
+   EXPECT_EQ(GetPowderPatternRegistry().GetObj(0).GetName(), "Change Me!");
+   EXPECT_EQ(WindowNamesOfPage(1), std::vector<std::string>{"Change Me!"});
+   EXPECT_EQ(RegistryWindowOfPage(1).GetTitle()->GetLabel(), "List of all PowderPattern objects");
 }
 
 TEST_F(MainFrameTest, DebugLevelsZeroAndTen)
@@ -320,6 +348,71 @@ TEST_F(MainFrameTest, SaveCommitsThePendingFieldAndSavesEverything)
       dialogs.CancelFile();
       PostMenu(*frame, ID_MENU_FILE_SAVE);
    }
+}
+
+// What the menus make, saved, loaded back and saved again: the files differ
+// by their date alone, and the loaded objects show on their pages.
+TEST_F(MainFrameTest, SaveLoadSaveGivesFilesEqualApartFromDate)
+{
+   Crystal& crystal = CrystalWithAnAtom();
+   crystal.SetName("Rutile");
+   ScriptedDialogs choice;
+   choice.AnswerChoice(0);
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_SINGLECRYSTALDATA);
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_POWDERPATTERN);
+   PostMenu(*frame, ID_MENU_OBJECT_NEW_MONTECARLO);
+   const std::string first = workingDir.file("first.xml");
+   const std::string second = workingDir.file("second.xml");
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerFile(first);
+      PostMenu(*frame, ID_MENU_FILE_SAVE);
+   }
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerFile(first);
+      PostMenu(*frame, ID_MENU_FILE_LOAD);
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      EXPECT_EQ(dialogs.shown[0].message, "Choose File :");
+      EXPECT_EQ(dialogs.shown[0].caption, "*.xml");
+      EXPECT_EQ(dialogs.shown[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+   }
+   EXPECT_EQ(WindowNamesOfPage(0), (std::vector<std::string>{"Rutile", "Rutile"}));
+   EXPECT_EQ(WindowNamesOfPage(1), (std::vector<std::string>{"Change Me!", "Change Me!"}));
+   EXPECT_EQ(WindowNamesOfPage(2), (std::vector<std::string>{"Change Me!", "Change Me!"}));
+   // The loaded copies only: the first of each kind goes before the save.
+   delete &GetOptimizationObjRegistry().GetObj(0);
+   delete &GetPowderPatternRegistry().GetObj(0);
+   delete &GetDiffractionDataSingleCrystalRegistry().GetObj(0);
+   delete &GetCrystalRegistry().GetObj(0);
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerFile(second);
+      PostMenu(*frame, ID_MENU_FILE_SAVE);
+   }
+   const std::string saved = FileWithoutDate(first);
+   EXPECT_NE(saved.find("<PowderPattern Name=\"Change Me!\">"), std::string::npos) << saved;
+   EXPECT_NE(saved.find("<DiffractionDataSingleCrystal Name=\"Change Me!\" Crystal=\"Rutile\">"),
+             std::string::npos)
+       << saved;
+   EXPECT_EQ(FileWithoutDate(second), saved);
+}
+
+TEST_F(MainFrameTest, ALoadThatFailsSaysSoAndKeepsTheWholeObjects)
+{
+   const std::string damaged = workingDir.file("damaged.xml");
+   std::ofstream(damaged) << "<Quilmore><Crystal Name=\"whole\"/><Crystal Name=\"bad\" "
+                             "SpaceGroup=\"Q 9\"/></Quilmore>";
+   ScriptedDialogs dialogs;
+   dialogs.AnswerFile(damaged);
+   dialogs.AcknowledgeMessage();
+   CaptureStdout console;
+   PostMenu(*frame, ID_MENU_FILE_LOAD);
+   ASSERT_EQ(dialogs.shown.size(), 2u);
+   EXPECT_EQ(dialogs.shown[1].caption, "Error");
+   EXPECT_NE(dialogs.shown[1].message.find("\"Q 9\" names no space group"), std::string::npos)
+       << dialogs.shown[1].message;
+   EXPECT_EQ(WindowNamesOfPage(0), std::vector<std::string>{"whole"});
 }
 
 TEST_F(MainFrameTest, AFailedSaveSaysSoAndTheProgramGoesOn)

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "ElementReading.h"
 #include "ObjectFileFixtures.h"
 #include "foundations/QuilmoreException.h"
 #include "model/Atom.h"
@@ -24,16 +25,6 @@ using namespace QuilmoreTest;
 
 namespace
 {
-// Reads the element as the loader does: its start tag, then XMLInput;
-// returns what follows the element in the text.
-std::string ReadInto(RefinableObj& object, const std::string& text)
-{
-   std::istringstream is(text);
-   const XMLQuilTag start(is);
-   object.XMLInput(is, start);
-   return std::string(std::istreambuf_iterator<char>(is), std::istreambuf_iterator<char>());
-}
-
 const char* const kOxygen = "<ScatteringPowerAtom Name=\"O\" Symbol=\"O\"/>";
 
 const ScatteringPowerAtom& PowerOf(const Crystal& crystal, long i)
@@ -44,16 +35,6 @@ const ScatteringPowerAtom& PowerOf(const Crystal& crystal, long i)
 const ZScatterer& MoleculeOf(const Crystal& crystal, long i)
 {
    return dynamic_cast<const ZScatterer&>(crystal.GetScatterer(i));
-}
-
-// Raises QuilmoreException, whose message holds every piece.
-template <class Work> void ExpectRefused(Work work, std::initializer_list<const char*> pieces)
-{
-   ScopedEmergencySaveOff noEmergencySave;
-   CaptureStdout console;
-   EXPECT_THROW(work(), QuilmoreException);
-   for (const char* piece : pieces)
-      EXPECT_NE(console.text().find(piece), std::string::npos) << piece << "\n" << console.text();
 }
 
 struct Fixture : public ::testing::Test

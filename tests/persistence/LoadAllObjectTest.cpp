@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "ObjectFileFixtures.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "foundations/QuilmoreException.h"
 #include "persistence/IO.h"
 #include "support/CaptureStdout.h"
@@ -234,4 +237,30 @@ TEST_F(LoadAllObject, SaveReportsReferencesThatALoadWouldSwap)
                  "XMLQuilFileSaveGlobal(out.xml): optimizer \"run\" names the RefinableObj "
                  "\"outside\", which the file does not hold: a load will not find it"}));
    delete optimizer;
+}
+
+// Single-crystal data and phases name their crystal: a later crystal of the
+// same name would take their place in a load.
+TEST_F(LoadAllObject, SaveReportsDataWhoseCrystalALoadWouldSwap)
+{
+   Crystal* first = new Crystal();
+   first->SetName("c");
+   Crystal* second = new Crystal();
+   second->SetName("c");
+   (new DiffractionDataSingleCrystal(*second))->SetName("on the last");
+   (new DiffractionDataSingleCrystal(*first))->SetName("on the first");
+   PowderPattern* pattern = new PowderPattern();
+   pattern->SetName("p");
+   PowderPatternDiffraction* phase = new PowderPatternDiffraction();
+   phase->SetName("ph");
+   phase->SetCrystal(*first);
+   pattern->AddPowderPatternComponent(phase);
+   CaptureStdout console;
+   XMLQuilFileSaveGlobal("out.xml");
+   EXPECT_EQ(CaptureStdout::SplitLines(console.text()),
+             (std::vector<std::string>{
+                 "XMLQuilFileSaveGlobal(out.xml): single-crystal data \"on the first\" uses the "
+                 "crystal \"c\", but a load will take the later crystal of that name",
+                 "XMLQuilFileSaveGlobal(out.xml): crystalline phase \"ph\" of powder pattern \"p\" "
+                 "uses the crystal \"c\", but a load will take the later crystal of that name"}));
 }

@@ -37,8 +37,15 @@ long NbWholeElements(const std::string& text, const std::string& name)
    return count;
 }
 
+template <class T>
+void WriteObjectsAfter(ObjRegistry<T>& registry, const long nbBefore, std::ostream& os)
+{
+   for (long i = nbBefore; i < registry.GetNb(); ++i)
+      registry.GetObj(i).XMLOutput(os, 1);
+}
+
 // What a load of the first `size` bytes of the file must leave: exactly the
-// whole crystals and optimisers, nothing half read, and a clean save.
+// whole top-level objects, nothing half read, and a clean save.
 // Returns the number of failed checks, for the process that runs it.
 int CheckCutAt(const std::string& text, std::size_t size, bool keepEmergencySave, bool& raised)
 {
@@ -60,14 +67,19 @@ int CheckCutAt(const std::string& text, std::size_t size, bool keepEmergencySave
    const QuilmoreFuzz::RegistryCounts after;
    check(after.crystals - before.crystals == NbWholeElements(cut, "Crystal"),
          "not the whole crystals");
+   check(after.singleCrystalData - before.singleCrystalData ==
+             NbWholeElements(cut, "DiffractionDataSingleCrystal"),
+         "not the whole single-crystal data");
+   check(after.powderPatterns - before.powderPatterns == NbWholeElements(cut, "PowderPattern"),
+         "not the whole powder patterns");
    check(after.optimizers - before.optimizers == NbWholeElements(cut, "GlobalOptimObj"),
          "not the whole optimizers");
    // What is left saves cleanly (the writers run in the emergency save).
    std::ostringstream os;
-   for (long i = before.crystals; i < after.crystals; ++i)
-      GetCrystalRegistry().GetObj(i).XMLOutput(os, 1);
-   for (long i = before.optimizers; i < after.optimizers; ++i)
-      GetOptimizationObjRegistry().GetObj(i).XMLOutput(os, 1);
+   WriteObjectsAfter(GetCrystalRegistry(), before.crystals, os);
+   WriteObjectsAfter(GetDiffractionDataSingleCrystalRegistry(), before.singleCrystalData, os);
+   WriteObjectsAfter(GetPowderPatternRegistry(), before.powderPatterns, os);
+   WriteObjectsAfter(GetOptimizationObjRegistry(), before.optimizers, os);
    if (keepEmergencySave)
    {
       XMLQuilFileSaveGlobal("left.xml");
@@ -155,6 +167,18 @@ std::string InCrystal(const std::string& children)
    return "<Quilmore><Crystal Name=\"c\">" + kPower + children + "</Crystal></Quilmore>";
 }
 
+std::string InPattern(const std::string& children)
+{
+   return "<Quilmore><Crystal Name=\"c\"/><PowderPattern Name=\"p\">" + children +
+          "</PowderPattern></Quilmore>";
+}
+
+std::string ObservedRows(const std::string& rows)
+{
+   return InPattern("<IobsSigmaWeightList TThetaMin=\"10\" TThetaStep=\"0.1\">" + rows +
+                    "</IobsSigmaWeightList>");
+}
+
 std::string NestedUnknownElements(int depth)
 {
    std::string text = "<Quilmore>";
@@ -231,6 +255,46 @@ INSTANTIATE_TEST_SUITE_P(
                     "<Quilmore><Crystal Name=c SpaceGroup=\"P1><Atom/></Quilmore>",
                     "the file is truncated"},
         DamagedFile{"ControlBytesAndInvalidUTF8InNames",
-                    "<Quilmore><Crystal Name=\"\x01\xC3\x28\xFF\"/></Quilmore>", ""}),
+                    "<Quilmore><Crystal Name=\"\x01\xC3\x28\xFF\"/></Quilmore>", ""},
+        DamagedFile{"BadRowInAList", ObservedRows("1 1 1\n2 x 1\n"),
+                    "row 2 of the IobsSigmaWeightList list (\"2 x 1\") is refused"},
+        DamagedFile{"ShortRowInAList", ObservedRows("1 1 1 2 1"), "it holds 2 of its 3 numbers"},
+        DamagedFile{"NonFiniteAndHugeNumbersInRows",
+                    "<Quilmore><Crystal Name=\"c\"/><DiffractionDataSingleCrystal Crystal=\"c\">"
+                    "<HKLIobsSigmaWeightList>1 1 1 1e39 1 1</HKLIobsSigmaWeightList>"
+                    "</DiffractionDataSingleCrystal></Quilmore>",
+                    "\"1e39\" is not a number"},
+        DamagedFile{"ZeroTwoThetaStep",
+                    InPattern("<IobsSigmaWeightList TThetaMin=\"10\" TThetaStep=\"0\">1 1 1"
+                              "</IobsSigmaWeightList>"),
+                    "has the 2theta step 0 (degrees)"},
+        DamagedFile{"AbsentCrystalOfData",
+                    "<Quilmore><DiffractionDataSingleCrystal Name=\"d\" Crystal=\"nowhere\"/>"
+                    "</Quilmore>",
+                    "names the crystal \"nowhere\", which is not in memory (yet)"},
+        DamagedFile{"ForwardReferenceToACrystalFromAPhase",
+                    "<Quilmore><PowderPattern Name=\"p\"><PowderPatternCrystal Name=\"ph\" "
+                    "Crystal=\"later\"/></PowderPattern><Crystal Name=\"later\"/></Quilmore>",
+                    "crystalline phase \"ph\": the PowderPatternCrystal element names the crystal "
+                    "\"later\", which is not in memory (yet)"},
+        DamagedFile{"ComponentNamingNothing", InPattern("<PowderPatternComponent Name=\"ghost\"/>"),
+                    "names the component \"ghost\", which this pattern's element has not read"},
+        DamagedFile{"ComponentNeverAttached", InPattern("<PowderPatternBackground Name=\"bg\"/>"),
+                    "is attached by no PowderPatternComponent element; it is dropped"},
+        DamagedFile{"UnknownTube", InPattern("<Radiation XRayTube=\"Zz\"/>"),
+                    "unknown X-ray tube or line \"Zz\""},
+        DamagedFile{"ProfileChoiceOutOfRange",
+                    InPattern("<PowderPatternCrystal Name=\"ph\"><Option Name=\"Profile Type\" "
+                              "Choice=\"4\"/></PowderPatternCrystal>"
+                              "<PowderPatternComponent Name=\"ph\"/>"),
+                    "Profile Type"},
+        DamagedFile{"DuplicatedPatternNames",
+                    "<Quilmore><PowderPattern Name=\"twin\"/><PowderPattern Name=\"twin\"/>"
+                    "</Quilmore>",
+                    "powder patterns: 2 are named \"twin\""},
+        DamagedFile{"CutInsideAList",
+                    "<Quilmore><PowderPattern Name=\"p\"><IobsSigmaWeightList TThetaStep=\"1\">"
+                    "1 2 3 4",
+                    "the input ends inside the IobsSigmaWeightList list: the file is cut"}),
     [](const ::testing::TestParamInfo<DamagedFile>& info)
     { return std::string(info.param.label); });

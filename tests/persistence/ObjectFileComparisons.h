@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternBackground.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
@@ -156,6 +161,150 @@ inline void ExpectSameCrystal(const Quilmore::Crystal& saved, const Quilmore::Cr
             EXPECT_EQ(loaded.GetBumpMergeAllowTable()(i, j), saved.GetBumpMergeAllowTable()(i, j))
                 << i << "," << j;
       }
+}
+
+// Every option's choice, in list order.
+inline void ExpectSameOptions(const Quilmore::RefinableObj& saved,
+                              const Quilmore::RefinableObj& loaded)
+{
+   ASSERT_EQ(loaded.GetNbOption(), saved.GetNbOption()) << saved.GetName();
+   for (long i = 0; i < saved.GetNbOption(); ++i)
+      EXPECT_EQ(loaded.GetOption(i).GetChoice(), saved.GetOption(i).GetChoice())
+          << saved.GetName() << ": " << saved.GetOption(i).GetName();
+}
+
+template <class T>
+void ExpectSameValues(const Quilmore::QuilVector<T>& saved, const Quilmore::QuilVector<T>& loaded,
+                      const std::string& what)
+{
+   ASSERT_EQ(loaded.elementCount(), saved.elementCount()) << what;
+   for (long i = 0; i < saved.elementCount(); ++i)
+      EXPECT_EQ(loaded(i), saved(i)) << what << " " << i;
+}
+
+inline void ExpectSameRadiation(const Quilmore::Radiation& saved, const Quilmore::Radiation& loaded)
+{
+   EXPECT_EQ(loaded.GetRadiationType(), saved.GetRadiationType());
+   EXPECT_EQ(loaded.GetSpectrumType(), saved.GetSpectrumType());
+   EXPECT_EQ(loaded.GetWavelength()(0), saved.GetWavelength()(0));
+   EXPECT_EQ(loaded.GetLinearPolarRate(), saved.GetLinearPolarRate());
+   if (saved.GetSpectrumType() == Quilmore::WAVELENGTH_XRAY_TUBE)
+   {
+      EXPECT_EQ(loaded.GetXRayTubeName(), saved.GetXRayTubeName());
+      EXPECT_EQ(loaded.GetXRayTubeDeltaLambda(), saved.GetXRayTubeDeltaLambda());
+      EXPECT_EQ(loaded.GetXRayTubeAlpha2Alpha1Ratio(), saved.GetXRayTubeAlpha2Alpha1Ratio());
+   }
+   ExpectSameOptions(saved, loaded);
+   ExpectSameParameters(saved, loaded);
+}
+
+// The crystal of loaded data stands where the saved data's crystal stood
+// among the crystals (saved and loaded in the same order).
+inline void ExpectCounterpartCrystal(const Quilmore::ScatteringData& saved,
+                                     const Quilmore::ScatteringData& loaded,
+                                     const std::vector<Quilmore::Crystal*>& savedCrystals,
+                                     const std::vector<Quilmore::Crystal*>& loadedCrystals)
+{
+   ASSERT_EQ(loaded.HasCrystal(), saved.HasCrystal()) << saved.GetName();
+   if (!saved.HasCrystal()) return;
+   for (std::size_t i = 0; i < savedCrystals.size(); ++i)
+      if (savedCrystals[i] == &saved.GetCrystal())
+         EXPECT_EQ(&loaded.GetCrystal(), loadedCrystals.at(i)) << saved.GetName();
+}
+
+inline void ExpectSameSingleCrystalData(const Quilmore::DiffractionDataSingleCrystal& saved,
+                                        const Quilmore::DiffractionDataSingleCrystal& loaded,
+                                        const std::vector<Quilmore::Crystal*>& savedCrystals,
+                                        const std::vector<Quilmore::Crystal*>& loadedCrystals)
+{
+   EXPECT_EQ(loaded.GetName(), saved.GetName());
+   ExpectCounterpartCrystal(saved, loaded, savedCrystals, loadedCrystals);
+   ExpectSameRadiation(saved.GetRadiation(), loaded.GetRadiation());
+   EXPECT_EQ(loaded.GetMaxSinThetaOvLambda(), saved.GetMaxSinThetaOvLambda());
+   ExpectSameValues(saved.GetH(), loaded.GetH(), "h");
+   ExpectSameValues(saved.GetK(), loaded.GetK(), "k");
+   ExpectSameValues(saved.GetL(), loaded.GetL(), "l");
+   ExpectSameValues(saved.GetIobs(), loaded.GetIobs(), "Iobs");
+   ExpectSameValues(saved.GetSigma(), loaded.GetSigma(), "sigma");
+   ExpectSameValues(saved.GetWeight(), loaded.GetWeight(), "weight");
+   ExpectSameOptions(saved, loaded);
+   ExpectSameParameters(saved, loaded);
+   // Not stored: the scale factor; a list read back has observed data.
+   EXPECT_EQ(loaded.GetScaleFactor(), 1.0f);
+   EXPECT_TRUE(loaded.HasObservedData());
+}
+
+inline void ExpectSameBackground(const Quilmore::PowderPatternBackground& saved,
+                                 const Quilmore::PowderPatternBackground& loaded)
+{
+   EXPECT_EQ(loaded.GetInterpolationType(), saved.GetInterpolationType());
+   ExpectSameValues(saved.GetInterpPoint2Theta(), loaded.GetInterpPoint2Theta(), "2theta");
+   ExpectSameValues(saved.GetInterpPointIntensity(), loaded.GetInterpPointIntensity(), "intensity");
+   ExpectSameParameters(saved, loaded);
+}
+
+inline void ExpectSameTexture(const Quilmore::TextureMarchDollase& saved,
+                              const Quilmore::TextureMarchDollase& loaded)
+{
+   ASSERT_EQ(loaded.GetNbPhase(), saved.GetNbPhase());
+   for (unsigned long i = 0; i < saved.GetNbPhase(); ++i)
+   {
+      EXPECT_EQ(loaded.GetPhaseFraction(i), saved.GetPhaseFraction(i));
+      EXPECT_EQ(loaded.GetPhaseMarchCoeff(i), saved.GetPhaseMarchCoeff(i));
+      EXPECT_EQ(loaded.GetPhaseH(i), saved.GetPhaseH(i));
+      EXPECT_EQ(loaded.GetPhaseK(i), saved.GetPhaseK(i));
+      EXPECT_EQ(loaded.GetPhaseL(i), saved.GetPhaseL(i));
+   }
+   ExpectSameParameters(saved, loaded);
+}
+
+inline void ExpectSamePhase(const Quilmore::PowderPatternDiffraction& saved,
+                            const Quilmore::PowderPatternDiffraction& loaded,
+                            const std::vector<Quilmore::Crystal*>& savedCrystals,
+                            const std::vector<Quilmore::Crystal*>& loadedCrystals)
+{
+   ExpectCounterpartCrystal(saved, loaded, savedCrystals, loadedCrystals);
+   EXPECT_EQ(loaded.GetIgnoreImagScattFact(), saved.GetIgnoreImagScattFact());
+   ExpectSameOptions(saved, loaded);
+   ExpectSameParameters(saved, loaded);
+   ExpectSameTexture(saved.GetTexture(), loaded.GetTexture());
+}
+
+inline void ExpectSamePowderPattern(const Quilmore::PowderPattern& saved,
+                                    const Quilmore::PowderPattern& loaded,
+                                    const std::vector<Quilmore::Crystal*>& savedCrystals,
+                                    const std::vector<Quilmore::Crystal*>& loadedCrystals)
+{
+   EXPECT_EQ(loaded.GetName(), saved.GetName());
+   ExpectSameRadiation(saved.GetRadiation(), loaded.GetRadiation());
+   EXPECT_EQ(loaded.GetMaxSinThetaOvLambda(), saved.GetMaxSinThetaOvLambda());
+   EXPECT_EQ(loaded.Get2ThetaMin(), saved.Get2ThetaMin());
+   EXPECT_EQ(loaded.Get2ThetaStep(), saved.Get2ThetaStep());
+   EXPECT_EQ(loaded.GetNbPoint(), saved.GetNbPoint());
+   ExpectSameValues(saved.GetPowderPatternObs(), loaded.GetPowderPatternObs(), "Iobs");
+   ExpectSameValues(saved.GetPowderPatternObsSigma(), loaded.GetPowderPatternObsSigma(), "sigma");
+   ExpectSameValues(saved.GetPowderPatternWeight(), loaded.GetPowderPatternWeight(), "weight");
+   ExpectSameValues(saved.GetExcludedRegionMin2Theta(), loaded.GetExcludedRegionMin2Theta(),
+                    "excluded from");
+   ExpectSameValues(saved.GetExcludedRegionMax2Theta(), loaded.GetExcludedRegionMax2Theta(),
+                    "excluded to");
+   ExpectSameParameters(saved, loaded);
+   ASSERT_EQ(loaded.GetNbPowderPatternComponent(), saved.GetNbPowderPatternComponent());
+   for (long i = 0; i < saved.GetNbPowderPatternComponent(); ++i)
+   {
+      const Quilmore::PowderPatternComponent& s = saved.GetPowderPatternComponent(i);
+      const Quilmore::PowderPatternComponent& l = loaded.GetPowderPatternComponent(i);
+      EXPECT_EQ(l.GetName(), s.GetName());
+      ASSERT_EQ(l.GetClassName(), s.GetClassName());
+      EXPECT_EQ(loaded.GetScaleFactor(i), saved.GetScaleFactor(i)) << s.GetName();
+      EXPECT_EQ(l.GetParentPowderPattern(), &loaded);
+      if (const auto* background = dynamic_cast<const Quilmore::PowderPatternBackground*>(&s))
+         ExpectSameBackground(*background,
+                              dynamic_cast<const Quilmore::PowderPatternBackground&>(l));
+      if (const auto* phase = dynamic_cast<const Quilmore::PowderPatternDiffraction*>(&s))
+         ExpectSamePhase(*phase, dynamic_cast<const Quilmore::PowderPatternDiffraction&>(l),
+                         savedCrystals, loadedCrystals);
+   }
 }
 
 inline void ExpectSameOptimizer(const Quilmore::MonteCarloObj& saved,

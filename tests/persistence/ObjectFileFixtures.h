@@ -14,9 +14,15 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternBackground.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "model/Atom.h"
 #include "model/Crystal.h"
 #include "model/ScatteringPowerAtom.h"
@@ -62,13 +68,16 @@ template <class T> std::set<const void*> AddressesIn(const Quilmore::ObjRegistry
    return addresses;
 }
 
-// The crystals and optimisers made from now on, in registry order; they are
-// deleted at the end of the scope (optimisers first: they name crystals).
+// The top-level objects made from now on, in registry order; they are
+// deleted at the end of the scope (optimisers first: they name the others;
+// crystals last: the data name them).
 class ScopedObjectsMadeHere
 {
 public:
    ScopedObjectsMadeHere()
        : mCrystalsBefore(AddressesIn(Quilmore::GetCrystalRegistry())),
+         mSingleCrystalDataBefore(AddressesIn(Quilmore::GetDiffractionDataSingleCrystalRegistry())),
+         mPowderPatternsBefore(AddressesIn(Quilmore::GetPowderPatternRegistry())),
          mOptimizersBefore(AddressesIn(Quilmore::GetOptimizationObjRegistry()))
    {
    }
@@ -80,6 +89,14 @@ public:
    {
       return NewIn(Quilmore::GetCrystalRegistry(), mCrystalsBefore);
    }
+   std::vector<Quilmore::DiffractionDataSingleCrystal*> SingleCrystalData() const
+   {
+      return NewIn(Quilmore::GetDiffractionDataSingleCrystalRegistry(), mSingleCrystalDataBefore);
+   }
+   std::vector<Quilmore::PowderPattern*> PowderPatterns() const
+   {
+      return NewIn(Quilmore::GetPowderPatternRegistry(), mPowderPatternsBefore);
+   }
    std::vector<Quilmore::OptimizationObj*> Optimizers() const
    {
       return NewIn(Quilmore::GetOptimizationObjRegistry(), mOptimizersBefore);
@@ -88,6 +105,10 @@ public:
    {
       for (Quilmore::OptimizationObj* optimizer : Optimizers())
          delete optimizer;
+      for (Quilmore::PowderPattern* pattern : PowderPatterns())
+         delete pattern;
+      for (Quilmore::DiffractionDataSingleCrystal* data : SingleCrystalData())
+         delete data;
       for (Quilmore::Crystal* crystal : Crystals())
          delete crystal;
    }
@@ -104,12 +125,80 @@ private:
    }
 
    std::set<const void*> mCrystalsBefore;
+   std::set<const void*> mSingleCrystalDataBefore;
+   std::set<const void*> mPowderPatternsBefore;
    std::set<const void*> mOptimizersBefore;
 };
 
 inline REAL Radians(double degrees)
 {
    return static_cast<REAL>(degrees * 3.14159265358979323846 / 180.0);
+}
+
+// The object's parameter of that name (the test fails at the throw when
+// there is none).
+inline Quilmore::RefinablePar& ParNamed(Quilmore::RefinableObj& object, const std::string& name)
+{
+   for (long i = 0; i < object.GetNbPar(); ++i)
+      if (object.GetPar(i).GetName() == name) return object.GetPar(i);
+   throw std::runtime_error(object.GetName() + " has no parameter " + name);
+}
+inline const Quilmore::RefinablePar& ParNamed(const Quilmore::RefinableObj& object,
+                                              const std::string& name)
+{
+   return ParNamed(const_cast<Quilmore::RefinableObj&>(object), name);
+}
+
+// The single-crystal data of a crystal: nbReflection reflections with
+// observed values of more than 6 digits, sorted by sin(theta)/lambda as an
+// import leaves them.
+inline Quilmore::DiffractionDataSingleCrystal* MakeSingleCrystalData(Quilmore::Crystal& crystal,
+                                                                     long nbReflection)
+{
+   using namespace Quilmore;
+   DiffractionDataSingleCrystal* data = new DiffractionDataSingleCrystal(crystal);
+   QuilVector<long> h(nbReflection), k(nbReflection), l(nbReflection);
+   QuilVector<REAL> iobs(nbReflection), sigma(nbReflection), weight(nbReflection);
+   long n = 0;
+   for (long hh = 0; n < nbReflection; ++hh)
+      for (long kk = -4; kk <= 4 && n < nbReflection; ++kk)
+         for (long ll = -3; ll <= 3 && n < nbReflection; ++ll)
+         {
+            if (hh == 0 && kk == 0 && ll == 0) continue;
+            h(n) = hh;
+            k(n) = kk;
+            l(n) = ll;
+            iobs(n) = 1234567.0f * static_cast<REAL>((n * 37) % 101 + 1) / 101;
+            sigma(n) = 1.0f + static_cast<REAL>(n % 7) / 3;
+            weight(n) = 1 / (sigma(n) * sigma(n));
+            ++n;
+         }
+   data->SetHklIobs(h, k, l, iobs, sigma);
+   data->SetWeight(weight);
+   data->SortReflectionByTheta(-1);
+   return data;
+}
+
+// A pattern of nbPoint points from 5 degrees with a step of 1/60 degree
+// (which 6 digits cannot hold), counts above 999 999 among them.
+inline void FillPowderPattern(Quilmore::PowderPattern& pattern, long nbPoint)
+{
+   using namespace Quilmore;
+   pattern.SetPowderPatternPar(Radians(5), static_cast<REAL>(3.14159265358979323846 / 180 / 60),
+                               static_cast<unsigned long>(nbPoint));
+   QuilVector<REAL> obs(nbPoint);
+   for (long i = 0; i < nbPoint; ++i)
+      obs(i) = 100.5f + static_cast<REAL>((i * 7919) % 1000) * 1234.567f;
+   pattern.SetPowderPatternObs(obs);
+}
+
+// A background read from points in degrees, as an import gives them.
+inline Quilmore::PowderPatternBackground* MakeBackground(const std::string& points)
+{
+   Quilmore::PowderPatternBackground* background = new Quilmore::PowderPatternBackground();
+   std::istringstream is(points);
+   background->ImportUserBackground(is, "points");
+   return background;
 }
 
 // One environment with every kind of object the object file stores, made
@@ -126,8 +215,69 @@ struct EveryKindOfObject
    Quilmore::ZScatterer* molecule; // with a dummy row
    Quilmore::ZPolyhedron* polyhedron;
    Quilmore::Crystal* secondCrystal;
+   Quilmore::DiffractionDataSingleCrystal* singleCrystalData; // 250 reflections, neutrons
+   Quilmore::PowderPattern* powderPattern;                    // tube with ratio 0.3, 1000 points
+   Quilmore::PowderPatternBackground* background;             // spline, mixed fixed flags
+   Quilmore::PowderPatternDiffraction* phase;                 // two texture phases, scale 2.5
+   Quilmore::PowderPattern* patternWithoutData;               // no point, no step
+   Quilmore::PowderPatternDiffraction* phaseWithoutCrystal;   // its only component
    Quilmore::MonteCarloObj* optimizer;
 };
+
+// The diffraction objects of the environment: a single-crystal data set, a
+// powder pattern with a background and a phase, and a pattern without data
+// whose phase has no crystal.
+inline void AddDiffractionObjects(EveryKindOfObject& made)
+{
+   using namespace Quilmore;
+   made.singleCrystalData = MakeSingleCrystalData(*made.crystal, 250);
+   made.singleCrystalData->SetName("data & <hkl>");
+   made.singleCrystalData->SetRadiationType(RADIATION_NEUTRON);
+   made.singleCrystalData->SetWavelength(1.2345678f);
+   made.singleCrystalData->GetOption(0).SetChoice(1); // twinning
+   ParNamed(*made.singleCrystalData, "Global Biso").SetValue(0.2512345f);
+   made.singleCrystalData->SetMaxSinThetaOvLambda(0.8123457f);
+
+   made.powderPattern = new PowderPattern();
+   made.powderPattern->SetName(kAwkwardName);
+   made.powderPattern->SetWavelength("Cu", 0.3f);
+   made.powderPattern->GetRadiation().SetLinearPolarRate(0.95f);
+   made.powderPattern->SetMaxSinThetaOvLambda(0.45f);
+   ParNamed(*made.powderPattern, "2Theta0").SetValue(Radians(0.0123456));
+   ParNamed(*made.powderPattern, "2Theta0").SetIsFixed(false);
+   FillPowderPattern(*made.powderPattern, 1000);
+   // Added out of order: the pattern sorts them by their start.
+   made.powderPattern->Add2ThetaExcludedRegion(Radians(20.2), Radians(21.8));
+   made.powderPattern->Add2ThetaExcludedRegion(Radians(5), Radians(5.5));
+
+   made.background = MakeBackground("5 100\n10.05 250.25\n15.5 180\n20 1234567.5\n25.1 90\n");
+   made.background->SetName("bg");
+   made.background->SetInterpolationType(BACKGROUND_SPLINE);
+   made.background->GetPar(1L).SetIsFixed(false);
+   made.background->GetPar(3L).SetIsFixed(false);
+   made.powderPattern->AddPowderPatternComponent(made.background);
+
+   made.phase = new PowderPatternDiffraction();
+   made.phase->SetName("phase \"one\"");
+   made.phase->SetCrystal(*made.crystal);
+   made.phase->SetIgnoreImagScattFact(false);
+   made.phase->GetProfileTypeOption().SetChoice(PROFILE_GAUSSIAN);
+   ParNamed(*made.phase, "U").SetValue(1.2e-6f);
+   ParNamed(*made.phase, "W").SetIsFixed(false);
+   ParNamed(*made.phase, "Eta1").SetValue(-0.5f);
+   made.phase->GetTexture().AddPhase(0.3f, 1.2345678f, 0, 0, 1);
+   made.phase->GetTexture().AddPhase(0.2f, 0.8f, 1, 1, 0);
+   made.phase->GetTexture().GetPhasePar(1, 1).SetIsFixed(false);
+   made.powderPattern->AddPowderPatternComponent(made.phase);
+   ParNamed(*made.powderPattern, "Scale_" + made.phase->GetName()).SetValue(2.5f);
+
+   // As "New PowderPattern" and "Add Crystalline Phase" leave them.
+   made.patternWithoutData = new PowderPattern();
+   made.patternWithoutData->SetName("Change Me!");
+   made.phaseWithoutCrystal = new PowderPatternDiffraction();
+   made.phaseWithoutCrystal->SetName("no crystal yet");
+   made.patternWithoutData->AddPowderPatternComponent(made.phaseWithoutCrystal);
+}
 
 inline EveryKindOfObject MakeEveryKindOfObject()
 {
@@ -182,17 +332,24 @@ inline EveryKindOfObject MakeEveryKindOfObject()
    made.secondCrystal->AddScatteringPower(silicon);
    made.secondCrystal->AddScatterer(new Atom(0.125f, 0.125f, 0.125f, "Si1", silicon));
 
+   AddDiffractionObjects(made);
+
    made.optimizer = new MonteCarloObj(std::string("search & <find>"));
    made.optimizer->GetAlgorithmOption().SetChoice(0);
    made.optimizer->AddRefinableObj(*made.crystal);
    made.optimizer->AddRefinableObj(*made.secondCrystal);
+   made.optimizer->AddRefinableObj(*made.powderPattern);
    made.optimizer->AddGetCostFunctionValue(*made.crystal, 0, 0.3f);
    made.optimizer->AddGetCostFunctionValue(*made.secondCrystal, 0, 2.5f);
+   made.optimizer->AddGetCostFunctionValue(*made.powderPattern, 1, 1.5f);
+   made.optimizer->AddGetCostFunctionValue(*made.singleCrystalData, 0, 0.75f);
    return made;
 }
 
 // A small real file: one crystal with a power, an atom, a molecule with a
-// dummy row and an anti-bump distance, and an optimiser.
+// dummy row and an anti-bump distance, single-crystal data of 3
+// reflections, a pattern of 4 points with a background and a textured
+// phase, and an optimiser.
 inline void MakeSmallEnvironment()
 {
    using namespace Quilmore;
@@ -206,9 +363,26 @@ inline void MakeSmallEnvironment()
    molecule->AddAtom("X", nullptr, 0, 1.2f, 0, 0, 0, 0, 1);
    crystal->AddScatterer(molecule);
    crystal->SetBumpMergeDistance(*oxygen, *oxygen, 2.5f);
+   DiffractionDataSingleCrystal* data = MakeSingleCrystalData(*crystal, 3);
+   data->SetName("hkl");
+   PowderPattern* pattern = new PowderPattern();
+   pattern->SetName("pattern");
+   pattern->SetWavelength("Cu", 0.5f);
+   FillPowderPattern(*pattern, 4);
+   pattern->Add2ThetaExcludedRegion(Radians(5), Radians(5.02));
+   PowderPatternBackground* background = MakeBackground("5 10\n6 12\n");
+   background->SetName("bg");
+   pattern->AddPowderPatternComponent(background);
+   PowderPatternDiffraction* phase = new PowderPatternDiffraction();
+   phase->SetName("phase");
+   phase->SetCrystal(*crystal);
+   phase->GetTexture().AddPhase(0.5f, 1.5f, 0, 0, 1);
+   pattern->AddPowderPatternComponent(phase);
    MonteCarloObj* optimizer = new MonteCarloObj(std::string("run"));
    optimizer->AddRefinableObj(*crystal);
+   optimizer->AddRefinableObj(*pattern);
    optimizer->AddGetCostFunctionValue(*crystal, 0, 1);
+   optimizer->AddGetCostFunctionValue(*pattern, 0, 1);
 }
 } // namespace QuilmoreTest
 

@@ -110,6 +110,15 @@ TEST(ObjectFileRoundTrip, FreshProcessSavesTheSameBytesAndTheObjectsComeBackFiel
    ASSERT_EQ(crystals.size(), 2u);
    ExpectSameCrystal(*saved.made.crystal, *crystals[0]);
    ExpectSameCrystal(*saved.made.secondCrystal, *crystals[1]);
+   const std::vector<Crystal*> savedCrystals = {saved.made.crystal, saved.made.secondCrystal};
+   const std::vector<DiffractionDataSingleCrystal*> dataSets = loadedScope.SingleCrystalData();
+   ASSERT_EQ(dataSets.size(), 1u);
+   ExpectSameSingleCrystalData(*saved.made.singleCrystalData, *dataSets[0], savedCrystals,
+                               crystals);
+   const std::vector<PowderPattern*> patterns = loadedScope.PowderPatterns();
+   ASSERT_EQ(patterns.size(), 2u);
+   ExpectSamePowderPattern(*saved.made.powderPattern, *patterns[0], savedCrystals, crystals);
+   ExpectSamePowderPattern(*saved.made.patternWithoutData, *patterns[1], savedCrystals, crystals);
    const std::vector<OptimizationObj*> optimizers = loadedScope.Optimizers();
    ASSERT_EQ(optimizers.size(), 1u);
    const MonteCarloObj& optimizer = dynamic_cast<const MonteCarloObj&>(*optimizers[0]);
@@ -117,7 +126,9 @@ TEST(ObjectFileRoundTrip, FreshProcessSavesTheSameBytesAndTheObjectsComeBackFiel
    // The names resolved to the objects just loaded (the last of each name),
    // not to the originals that bear the same names.
    EXPECT_EQ(&optimizer.GetRefinedObjList().GetObj(0L), crystals[0]);
+   EXPECT_EQ(&optimizer.GetRefinedObjList().GetObj(2L), patterns[0]);
    EXPECT_EQ(&optimizer.GetCostFunctionObj(1), crystals[1]);
+   EXPECT_EQ(&optimizer.GetCostFunctionObj(3), dataSets[0]);
 }
 
 TEST(ObjectFileRoundTrip, LoadingTwiceGivesASecondCopyLinkedToItself)
@@ -141,11 +152,23 @@ TEST(ObjectFileRoundTrip, LoadingTwiceGivesASecondCopyLinkedToItself)
          if (const Atom* atom = dynamic_cast<const Atom*>(&crystal.GetScatterer(i)))
             if (!atom->IsDummy())
                EXPECT_GE(crystal.GetScatteringPowerRegistry().Find(*atom->GetScatteringPower()), 0);
+      const DiffractionDataSingleCrystal& data = *loadedScope.SingleCrystalData().at(copy);
+      EXPECT_EQ(&data.GetCrystal(), &crystal);
+      const PowderPattern& pattern = *loadedScope.PowderPatterns().at(2 * copy);
+      const auto& phase =
+          dynamic_cast<const PowderPatternDiffraction&>(pattern.GetPowderPatternComponent(1));
+      EXPECT_EQ(&phase.GetCrystal(), &crystal);
       const MonteCarloObj& optimizer =
           dynamic_cast<const MonteCarloObj&>(*loadedScope.Optimizers()[copy]);
       EXPECT_EQ(&optimizer.GetRefinedObjList().GetObj(0L), &crystal);
       EXPECT_EQ(&optimizer.GetRefinedObjList().GetObj(1L), crystals[2 * copy + 1]);
+      EXPECT_EQ(&optimizer.GetRefinedObjList().GetObj(2L), &pattern);
+      EXPECT_EQ(&optimizer.GetCostFunctionObj(3), &data);
    }
+   // The first load's components are not the second's: each pattern holds
+   // those its own element made.
+   EXPECT_NE(&loadedScope.PowderPatterns()[0]->GetPowderPatternComponent(0),
+             &loadedScope.PowderPatterns()[2]->GetPowderPatternComponent(0));
 }
 
 // The German locale writes a decimal comma and a point between thousands;
@@ -193,9 +216,25 @@ TEST(ObjectFileRoundTrip, PythonsParserFindsEveryObjectAndItsExactName)
    };
    addCrystal(*saved.made.crystal);
    addCrystal(*saved.made.secondCrystal);
-   expected.push_back(Line("GlobalOptimObj", saved.made.optimizer->GetName()));
-   for (const std::string& element : {"RefinedObject", "CostFunction"})
-      for (const Crystal* crystal : {saved.made.crystal, saved.made.secondCrystal})
-         expected.push_back(Line(element, crystal->GetName()));
+   expected.push_back(
+       Line("DiffractionDataSingleCrystal", saved.made.singleCrystalData->GetName()));
+   for (const PowderPattern* pattern : {saved.made.powderPattern, saved.made.patternWithoutData})
+   {
+      expected.push_back(Line("PowderPattern", pattern->GetName()));
+      for (long i = 0; i < pattern->GetNbPowderPatternComponent(); ++i)
+      {
+         const PowderPatternComponent& component = pattern->GetPowderPatternComponent(i);
+         const bool isPhase = component.GetClassName() == "PowderPatternDiffraction";
+         expected.push_back(Line(isPhase ? "PowderPatternCrystal" : "PowderPatternBackground",
+                                 component.GetName()));
+         expected.push_back(Line("PowderPatternComponent", component.GetName()));
+      }
+   }
+   const MonteCarloObj& optimizer = *saved.made.optimizer;
+   expected.push_back(Line("GlobalOptimObj", optimizer.GetName()));
+   for (long i = 0; i < optimizer.GetRefinedObjList().GetNb(); ++i)
+      expected.push_back(Line("RefinedObject", optimizer.GetRefinedObjList().GetObj(i).GetName()));
+   for (unsigned int i = 0; i < optimizer.GetNbCostFunction(); ++i)
+      expected.push_back(Line("CostFunction", optimizer.GetCostFunctionObj(i).GetName()));
    EXPECT_EQ(NamesFoundByPython("all.xml"), expected);
 }
