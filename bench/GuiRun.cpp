@@ -7,10 +7,12 @@
 //
 //    bench_GuiRun [--trials 100000] [--seed 7] [--repeats 2] [--no-view] [--no-graph]
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/init.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/timer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,11 +207,16 @@ double RunWithWindows(long nbTrial, unsigned int seed)
    const long rebuiltBefore = crystalWindow->GetNbCrystalGLCompilations();
    const auto start = std::chrono::steady_clock::now();
    panel->GetRunController().Start(nbTrial, -1);
-   while (panel->IsRunning())
-   {
-      wxTheApp->Yield(true);
-      wxMilliSleep(1);
-   }
+   // The GUI thread waits in an event loop, as in the program: it sleeps
+   // until an event comes. (Polling Yield would keep a core busy beside
+   // the worker, which a program's GUI thread does not.)
+   wxGUIEventLoop loop;
+   wxTimer endOfRun;
+   endOfRun.Bind(wxEVT_TIMER, [&](wxTimerEvent&)
+                 { if (!panel->IsRunning()) loop.Exit(); });
+   endOfRun.Start(20);
+   loop.Run();
+   endOfRun.Stop();
    const double seconds =
        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
    std::cout.rdbuf(console);
