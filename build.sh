@@ -2,7 +2,8 @@
 # Kem's one entry point on a Debian machine.
 #   ./build.sh test [PRESET]   install what is missing, build, run every test
 #   ./build.sh run             install what is missing, build, start the kem program
-# PRESET is "default" (the default) or "asan". Both commands can be run again
+# PRESET is "default" (the default), "asan" (AddressSanitizer and
+# UndefinedBehaviorSanitizer) or "tsan" (ThreadSanitizer). Both commands can be run again
 # at any time: they install only what is missing and rebuild only what changed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -27,7 +28,7 @@ case "$command_name" in
     exec build/default/kem
     ;;
   *)
-    echo "usage: $0 test [default|asan] | run" >&2
+    echo "usage: $0 test [default|asan|tsan] | run" >&2
     exit 2
     ;;
 esac

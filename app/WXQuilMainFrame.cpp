@@ -9,6 +9,7 @@
 #include "gui/WXQuilErrorReport.h"
 #include "gui/WXStringConversion.h"
 #include "gui/wxDialogChooseFromRegistry.h"
+#include "gui/wxGlobalOptimObj.h"
 #include "gui/wxQuil.h"
 #include "gui/wxQuilIds.h"
 #include "model/Crystal.h"
@@ -203,12 +204,22 @@ void WXQuilMainFrame::BindCommands()
         ID_MENU_DEBUG_LEVEL0 + 10);
    Bind(wxEVT_MENU, &WXQuilMainFrame::OnDebugTest, this, ID_MENU_DEBUG_TEST1, ID_MENU_DEBUG_TEST3);
    Bind(wxEVT_UPDATE_UI, &WXQuilMainFrame::OnUpdateUI, this, ID_WXOBJ_UPDATEUI);
+   Bind(wxEVT_CLOSE_WINDOW, &WXQuilMainFrame::OnClose, this);
 }
 
 void WXQuilMainFrame::OnQuit(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnQuit()");
    Close(true);
+}
+
+void WXQuilMainFrame::OnClose(wxCloseEvent& event)
+{
+   DebugMessage(6, "WXQuilMainFrame::OnClose()");
+   // The workers stop before the windows they refresh die, and the best
+   // configurations of their runs are saved.
+   WXGlobalOptimRunController::StopAllRunsAndSave();
+   event.Skip();
 }
 
 void WXQuilMainFrame::OnAbout(wxCommandEvent&)
@@ -228,6 +239,7 @@ void WXQuilMainFrame::OnToggleTooltips(wxCommandEvent&)
 void WXQuilMainFrame::OnLoad(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnLoad()");
+   if (WXGlobalOptimRunController::RefuseWhileRunning(this, "Load")) return;
    std::string path;
    if (!GetQuilDialogs().ChooseFile(this, "Choose File :", "*.xml",
                                     wxFD_OPEN | wxFD_FILE_MUST_EXIST, path))
@@ -255,19 +267,14 @@ void WXQuilMainFrame::OnSave(wxCommandEvent&)
    if (!GetQuilDialogs().ChooseFile(this, "Choose File to save all objects:", "*.xml",
                                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path))
       return;
-   try
-   {
-      XMLQuilFileSaveGlobal(path);
-   }
-   catch (...)
-   {
-      ShowCurrentException(this);
-   }
+   // During a run, the workers write it between two trials.
+   WXGlobalOptimRunController::SaveAllObjects(this, path);
 }
 
 void WXQuilMainFrame::OnAddCrystal(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnAddCrystal()");
+   if (WXGlobalOptimRunController::RefuseWhileRunning(this, "New Crystal")) return;
    Crystal* crystal = new Crystal;
    crystal->SetName("Change Me!");
    crystal->UpdateDisplay();
@@ -276,6 +283,7 @@ void WXQuilMainFrame::OnAddCrystal(wxCommandEvent&)
 void WXQuilMainFrame::OnAddPowderPattern(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnAddPowderPattern()");
+   if (WXGlobalOptimRunController::RefuseWhileRunning(this, "New PowderPattern")) return;
    PowderPattern* pattern = new PowderPattern;
    pattern->SetName("Change Me!");
    pattern->UpdateDisplay();
@@ -284,6 +292,8 @@ void WXQuilMainFrame::OnAddPowderPattern(wxCommandEvent&)
 void WXQuilMainFrame::OnAddDiffractionDataSingleCrystal(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnAddDiffractionDataSingleCrystal()");
+   if (WXGlobalOptimRunController::RefuseWhileRunning(this, "New Single Crystal Diffraction"))
+      return;
    WXQuilValidateAllUserInput();
    int choice = 0;
    Crystal* crystal = WXDialogChooseFromRegistry(GetCrystalRegistry(), this,
@@ -302,6 +312,7 @@ void WXQuilMainFrame::CreateSingleCrystalData(Crystal& crystal)
 void WXQuilMainFrame::OnAddMonteCarloObj(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilMainFrame::OnAddMonteCarloObj()");
+   if (WXGlobalOptimRunController::RefuseWhileRunning(this, "New Monte-Carlo Object")) return;
    new MonteCarloObj("Change Me!");
 }
 
@@ -314,6 +325,7 @@ void WXQuilMainFrame::OnDebugLevel(wxCommandEvent& event)
 void WXQuilMainFrame::OnDebugTest(wxCommandEvent& event)
 {
    DebugMessage(6, "WXQuilMainFrame::OnDebugTest()");
+   if (WXGlobalOptimRunController::RefuseWhileRunning(this, "Debug test")) return;
    WXQuilValidateAllUserInput();
    if (GetScattererRegistry().GetNb() == 0 || GetCrystalRegistry().GetNb() == 0)
    {

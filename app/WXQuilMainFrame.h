@@ -5,6 +5,7 @@
 
 #include <string>
 
+class wxCloseEvent;
 class wxCommandEvent;
 class wxNotebook;
 class wxUpdateUIEvent;
@@ -47,6 +48,8 @@ public:
    ~WXQuilMainFrame() override;
 
    void OnQuit(wxCommandEvent& event);
+   // Stops the runs and saves their best configurations first.
+   void OnClose(wxCloseEvent& event);
    void OnAbout(wxCommandEvent& event);
    void OnToggleTooltips(wxCommandEvent& event);
    void OnLoad(wxCommandEvent& event);

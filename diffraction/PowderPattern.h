@@ -323,6 +323,10 @@ private:
    mutable RefinableObjClock mClockNbPointUsed;
    // A failed scale fit is reported once per pattern.
    bool mScaleFitFailureReported;
+
+   // The window binds a field to the sin(theta)/lambda limit and shows the
+   // component registry's window.
+   friend class WXPowderPattern;
 };
 
 // "List of all PowderPattern objects": made at first use and never

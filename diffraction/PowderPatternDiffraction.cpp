@@ -422,8 +422,10 @@ const QuilVector<REAL>& PowderPatternDiffraction::GetPowderPatternCalc() const
 namespace
 {
 // target[k] += weight x source[k]: the inner loop of every placement, in
-// AVX2 where the processor has it.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// AVX2 where the processor has it. Not under ThreadSanitizer: the clones'
+// resolver runs while the program is relocated, before the sanitizer's
+// runtime exists, and its instrumented code crashes there.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void AddWeightedRow(REAL* __restrict target, const REAL* __restrict source, long count,

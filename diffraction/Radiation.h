@@ -90,6 +90,10 @@ protected:
    REAL mXRayTubeAlpha2Alpha1Ratio;
    RefinableObjClock mClockWavelength;
    REAL mLinearPolarRate;
+
+   // The window edits the polarisation rate and the tube's difference and
+   // ratio in place, and clicks the wavelength clock after each edit.
+   friend class WXRadiation;
 };
 } // namespace Quilmore
 

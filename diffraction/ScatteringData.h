@@ -255,6 +255,10 @@ protected:
    mutable RefinableObjClock mClockNbReflUsed;
 
 private:
+   // The single-crystal window binds a field to the sin(theta)/lambda
+   // limit.
+   friend class WXDiffractionSingleCrystal;
+
    void InitGlobalBisoParameter();
    // Resets the clocks of every cache, so that all is recomputed.
    void ResetAllCacheClocks();

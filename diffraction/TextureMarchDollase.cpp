@@ -78,9 +78,10 @@ const std::string& TextureMarchDollase::GetClassName() const
    return *className;
 }
 
-QuilPeer* TextureMarchDollase::WXCreate(wxWindow*)
+QuilPeer* TextureMarchDollase::WXCreate(wxWindow* parent)
 {
-   return WXGet();
+   if (WXGet() != nullptr) return WXGet();
+   return RefinableObj::WXCreate(parent);
 }
 
 //------------------------------------------------------------------------------

@@ -71,8 +71,8 @@ public:
    // element that is refused (see TexturePhaseMarchDollase::XMLInput) adds
    // nothing and throws; the phases read before it stay.
    void XMLInput(std::istream& is, const XMLQuilTag& tag) override;
-   // The texture's window is made by the phase's window: this returns the
-   // existing one, or null.
+   // The texture's window, made by the crystalline phase's window through
+   // the peer factory (once: a second call returns it).
    QuilPeer* WXCreate(wxWindow* parent) override;
 
    // The five parameters of a phase, for its values; each points at its
@@ -100,6 +100,9 @@ private:
 
    ObjRegistry<TexturePhaseMarchDollase> mPhaseRegistry;
    RefinableObjClock mClockTexturePar;
+
+   // The texture's window shows the phase registry's window.
+   friend class WXTextureMarchDollase;
 };
 } // namespace Quilmore
 

@@ -1,5 +1,7 @@
 #include "diffraction/TexturePhaseMarchDollase.h"
 
+#include "refinable/QuilPeerFactory.h"
+
 #include <istream>
 #include <ostream>
 #include <vector>
@@ -43,8 +45,11 @@ const std::string& TexturePhaseMarchDollase::GetClassName() const
    return *className;
 }
 
-QuilPeer* TexturePhaseMarchDollase::WXCreate(wxWindow*)
+QuilPeer* TexturePhaseMarchDollase::WXCreate(wxWindow* parent)
 {
+   if (mpWXQuilObj != nullptr) return mpWXQuilObj;
+   QuilPeerFactory* factory = GetQuilPeerFactory();
+   if (factory != nullptr) mpWXQuilObj = factory->CreateTexturePhasePeer(parent, *this);
    return mpWXQuilObj;
 }
 

@@ -45,8 +45,8 @@ public:
    // refused element throws as XMLInput does.
    static void ReadElement(std::istream& is, REAL values[5], std::vector<RefinablePar>& parameters);
 
-   // The phase's window belongs to the texture's window; no window is made
-   // without a GUI.
+   // The phase's row, made through the peer factory, belongs to the
+   // texture's window; no window is made without a GUI.
    QuilPeer* WXCreate(wxWindow* parent);
    QuilPeer* WXGet() const { return mpWXQuilObj; }
    void WXDelete();

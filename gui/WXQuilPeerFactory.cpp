@@ -1,8 +1,19 @@
 #include "gui/WXQuilPeerFactory.h"
 
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternBackground.h"
+#include "diffraction/PowderPatternDiffraction.h"
+#include "diffraction/Radiation.h"
+#include "diffraction/TextureMarchDollase.h"
 #include "foundations/Debug.h"
 #include "gui/wxAtom.h"
 #include "gui/wxCrystal.h"
+#include "gui/wxDiffractionSingleCrystal.h"
+#include "gui/wxGlobalOptimObj.h"
+#include "gui/wxPowderPattern.h"
+#include "gui/wxPowderPatternComponents.h"
+#include "gui/wxRadiation.h"
 #include "gui/wxRefinableObj.h"
 #include "gui/wxRegistry.h"
 #include "gui/wxScatterer.h"
@@ -36,6 +47,15 @@ const std::map<std::string, WXQuilPeerFactory::ObjectWindowMaker>& ObjectWindowM
        {"Atom", &MakeObjectWindow<WXAtom, Atom>},
        {"ZScatterer", &MakeObjectWindow<WXZScatterer, ZScatterer>},
        {"ScatteringPowerAtom", &MakeObjectWindow<WXScatteringPowerAtom, ScatteringPowerAtom>},
+       {"Radiation", &MakeObjectWindow<WXRadiation, Radiation>},
+       {"PowderPattern", &MakeObjectWindow<WXPowderPattern, PowderPattern>},
+       {"PowderPatternBackground",
+        &MakeObjectWindow<WXPowderPatternBackground, PowderPatternBackground>},
+       {"PowderPatternDiffraction",
+        &MakeObjectWindow<WXPowderPatternDiffraction, PowderPatternDiffraction>},
+       {"TextureMarchDollase", &MakeObjectWindow<WXTextureMarchDollase, TextureMarchDollase>},
+       {"DiffractionDataSingleCrystal",
+        &MakeObjectWindow<WXDiffractionSingleCrystal, DiffractionDataSingleCrystal>},
    };
    return makers;
 }
@@ -63,6 +83,20 @@ QuilPeer* WXQuilPeerFactory::CreateZAtomPeer(wxWindow* parent, ZAtom& row)
 {
    if (parent == nullptr) return nullptr;
    return new WXZAtom(parent, &row);
+}
+
+QuilPeer* WXQuilPeerFactory::CreateTexturePhasePeer(wxWindow* parent,
+                                                    TexturePhaseMarchDollase& phase)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXTexturePhaseMarchDollase(parent, &phase, phase.mpTextureMarchDollase);
+}
+
+QuilMonteCarloObjPeer* WXQuilPeerFactory::CreateMonteCarloObjPeer(wxWindow* parent,
+                                                                  MonteCarloObj& optimizer)
+{
+   if (parent == nullptr) return nullptr;
+   return new WXMonteCarloObj(parent, &optimizer);
 }
 
 QuilPeer* WXQuilPeerFactory::CreateRefParField(wxWindow* parent, RefinablePar& parameter,

@@ -34,6 +34,9 @@ public:
    QuilPeer* CreateOptionField(wxWindow* parent, int fieldId, RefObjOpt& option) override;
    QuilRegistryPeer* CreateRegistryWindow(wxWindow* parent, ObjRegistryBase& registry) override;
    QuilPeer* CreateZAtomPeer(wxWindow* parent, ZAtom& row) override;
+   QuilPeer* CreateTexturePhasePeer(wxWindow* parent, TexturePhaseMarchDollase& phase) override;
+   QuilMonteCarloObjPeer* CreateMonteCarloObjPeer(wxWindow* parent,
+                                                  MonteCarloObj& optimizer) override;
 
    // The maker of the window of a class, or null (the generic window).
    static ObjectWindowMaker FindObjectWindowMaker(const std::string& className);

@@ -35,6 +35,15 @@ WXField::~WXField()
    if (gpPendingInputField == this) gpPendingInputField = nullptr;
 }
 
+void WXField::ShowCachedValue()
+{
+   {
+      std::lock_guard<std::mutex> guard(mCacheLock);
+      mNeedUpdateUI = true;
+   }
+   UpdateUI();
+}
+
 bool WXField::SetForegroundColour(const wxColour& colour)
 {
    DebugMessage(3, "WXField::SetForegroundColour()");

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <string>
 
 #include "foundations/General.h"
@@ -31,6 +32,9 @@ public:
    ~WXField() override;
    // Shows again the value before the last change.
    virtual void Revert() = 0;
+   // Writes the control again from the cache (a typed text that was not
+   // taken disappears); the model is not read.
+   virtual void ShowCachedValue();
    // Reads the control's text into the model.
    virtual void ValidateUserInput() = 0;
    // The title takes the colour too (object windows colour their titles).
@@ -147,6 +151,28 @@ private:
    T* mpValue;
    T mValue;
    T mValueOld;
+};
+
+// A number field that runs an action after each text typed into it has been
+// read (taken or refused), on the GUI thread: a model whose number the field
+// writes in place may have to note the change (a clock to click, a value
+// to check).
+template <class T> class WXFieldParThen : public WXFieldPar<T>
+{
+public:
+   WXFieldParThen(wxWindow* parent, const std::string& label, int id, T* value, int width,
+                  std::function<void()> afterRead)
+       : WXFieldPar<T>(parent, label, id, value, width), mAfterRead(std::move(afterRead))
+   {
+   }
+   void ReadNewValue() override
+   {
+      WXFieldPar<T>::ReadNewValue();
+      mAfterRead();
+   }
+
+private:
+   std::function<void()> mAfterRead;
 };
 
 // A label and a push button with the field's id; a press climbs to the

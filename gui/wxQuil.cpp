@@ -2,10 +2,12 @@
 
 #include "foundations/Debug.h"
 #include "gui/WXControlWrites.h"
+#include "gui/WXQuilDialogs.h"
 #include "gui/wxField.h"
 #include "gui/wxQuilIds.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/toplevel.h>
@@ -22,8 +24,31 @@ void WXQuilValidateAllUserInput()
    DebugMessageEnter(6, "WXQuilValidateAllUserInput()");
    WXField* pending = gpPendingInputField;
    gpPendingInputField = nullptr;
-   pending->ValidateUserInput();
+   std::string whyRefused;
+   if (IsUserInputRefused(*pending, whyRefused))
+   {
+      pending->ShowCachedValue();
+      ShowUserInputRefused(pending, whyRefused);
+   }
+   else
+   {
+      pending->ValidateUserInput();
+   }
    DebugMessageLeave(6, "WXQuilValidateAllUserInput()");
+}
+
+bool IsUserInputRefused(const wxWindow& window, std::string& whyRefused)
+{
+   for (const wxWindow* above = &window; above != nullptr; above = above->GetParent())
+      if (const WXQuilObj* panel = dynamic_cast<const WXQuilObj*>(above))
+         if (panel->RefusesUserInput(whyRefused)) return true;
+   return false;
+}
+
+void ShowUserInputRefused(wxWindow* parent, const std::string& whyRefused)
+{
+   gInformUser(whyRefused);
+   GetQuilDialogs().ShowMessage(parent, whyRefused, "Not now", wxOK | wxICON_EXCLAMATION);
 }
 
 //------------------------------------------------------------------------------
@@ -234,6 +259,11 @@ void WXQuilObj::UpdateUI()
 void WXQuilObj::OnToggleCollapse(wxCommandEvent&)
 {
    DebugMessage(6, "WXQuilObj::OnToggleCollapse()");
+}
+
+bool WXQuilObj::RefusesUserInput(std::string&) const
+{
+   return false;
 }
 
 //------------------------------------------------------------------------------

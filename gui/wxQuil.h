@@ -10,6 +10,7 @@
 #include <wx/window.h>
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "gui/WXPeerDispatcher.h"
@@ -29,8 +30,15 @@ class WXFieldName;
 extern WXField* gpPendingInputField;
 // Commits the pending field, if any: it stops being pending, then reads its
 // text into the model. GUI thread only; code that may run on another thread
-// calls it only when IsGuiThread().
+// calls it only when IsGuiThread(). A field inside a panel that refuses
+// user input (RefusesUserInput) shows its value again instead, and the user
+// is told why.
 void WXQuilValidateAllUserInput();
+// True, with the reason, when a panel enclosing the window refuses typed
+// values and choices now (GUI thread).
+bool IsUserInputRefused(const wxWindow& window, std::string& whyRefused);
+// Tells the user why a typed value or a choice was not taken.
+void ShowUserInputRefused(wxWindow* parent, const std::string& whyRefused);
 
 // A window of the GUI library that is the peer of one model item.
 //
@@ -117,6 +125,9 @@ public:
    virtual bool OnChangeName(int id) = 0;
    // Does nothing: panels are never collapsed.
    void OnToggleCollapse(wxCommandEvent& event);
+   // Whether the panel's fields (and those of the panels inside it) must
+   // not change the model now, and why. None refuses by default.
+   virtual bool RefusesUserInput(std::string& whyRefused) const;
 
    // Lays out every panel of the child list (deepest first) and this one,
    // then climbs once to the parents: the one cascade at the end of a batch.

@@ -21,6 +21,13 @@
 
 namespace Quilmore
 {
+RefinablePar* FindParNamed(RefinableObj& obj, const std::string& name)
+{
+   for (long i = 0; i < obj.GetNbPar(); ++i)
+      if (obj.GetPar(i).GetName() == name) return &obj.GetPar(i);
+   return nullptr;
+}
+
 //------------------------------------------------------------------------------
 // WXRefinableObj
 
@@ -379,6 +386,13 @@ void WXFieldOption::Revert()
 void WXFieldOption::OnChoice(wxCommandEvent&)
 {
    DebugMessage(6, "WXFieldOption::OnChoice()");
+   std::string whyRefused;
+   if (IsUserInputRefused(*this, whyRefused))
+   {
+      ShowCachedValue();
+      ShowUserInputRefused(this, whyRefused);
+      return;
+   }
    const int selected = mpList->GetSelection();
    {
       std::lock_guard<std::mutex> guard(mCacheLock);
@@ -405,8 +419,11 @@ WXCostFunction::WXCostFunction(wxWindow* parent, RefinableObj* obj, int costInde
 
 void WXCostFunction::QuilUpdate()
 {
-   const REAL value = mpRefinableObj->GetCostFunctionValue(mCostIndex);
+   // While a worker moves the object, the GUI thread shows the value the
+   // worker last computed and computes none itself.
+   if (!(IsGuiThread() && mpRefinableObj->IsBeingRefined()))
    {
+      const REAL value = mpRefinableObj->GetCostFunctionValue(mCostIndex);
       std::lock_guard<std::mutex> guard(mCacheLock);
       mValue = value;
    }

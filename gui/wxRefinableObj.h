@@ -26,6 +26,10 @@ class RefinablePar;
 class RefObjOpt;
 class WXQuilMenuBar;
 
+// The object's parameter of that name, or null (the windows bind their
+// fields to parameters by name).
+RefinablePar* FindParNamed(RefinableObj& obj, const std::string& name);
+
 // A panel with the object's name (titled with its class name), a menu bar
 // that derived windows fill, and one choice field per option.
 class WXRefinableObj : public WXQuilObj
@@ -149,8 +153,14 @@ class WXCostFunction : public WXField
 {
 public:
    WXCostFunction(wxWindow* parent, RefinableObj* obj, int costIndex, REAL* weight);
-   // Computes the cost on the calling thread.
+   // Computes the cost on the calling thread, unless that is the GUI
+   // thread while the object is being refined.
    void QuilUpdate() override;
+   REAL GetShownValue() const
+   {
+      std::lock_guard<std::mutex> guard(CacheLock());
+      return mValue;
+   }
    void UpdateUI() override;
    void Revert() override {}
    void ValidateUserInput() override {}

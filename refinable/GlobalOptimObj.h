@@ -31,8 +31,10 @@ public:
    virtual void AddCostFunction(RefinableObj& obj, int costFunctionId) = 0;
 };
 
-// The window of a MonteCarloObj (the GUI's WXMonteCarloObj).
-class QuilMonteCarloObjPeer : public QuilOptimizationObjPeer
+// The window of a MonteCarloObj (the GUI's WXMonteCarloObj). The optimiser
+// part is a virtual base, so that the window of a MonteCarloObj is also the
+// window of an OptimizationObj once.
+class QuilMonteCarloObjPeer : public virtual QuilOptimizationObjPeer
 {
 public:
    ~QuilMonteCarloObjPeer() override;

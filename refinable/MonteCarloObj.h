@@ -186,6 +186,19 @@ private:
    // "Elapsed time : " with the run's stopwatch, seconds with 2 decimals.
    void WriteElapsedTimeLine(RunState& run) const;
    void RefreshTrialCountDisplay() const;
+   // At a new best configuration: the windows are refreshed now, or at a
+   // later trial boundary when the last refresh was too recent.
+   void RefreshDisplayAtNewBest(RunState& run);
+   // UpdateDisplay, timed for the pacer.
+   void RefreshDisplay(RunState& run);
+   // Between two trials: a new best not shown yet whose time has come, and
+   // the tasks handed to the run, with the objects at the best
+   // configuration; then the parameters go back to setHoldingCurrentConfig.
+   void ServeTrialBoundary(RunState& run, long setHoldingCurrentConfig);
+   // The set of the best configuration of the whole run so far.
+   long BestOfRunSetIndex(const RunState& run) const;
+   // The tasks still handed to the run, at its end.
+   void RunRemainingTrialBoundaryTasks();
 
    // Simulated annealing.
    void RunSimulatedAnnealing(RunState& run);

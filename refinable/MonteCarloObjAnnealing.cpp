@@ -88,6 +88,7 @@ void MonteCarloObj::RunSimulatedAnnealing(RunState& run)
       }
       ++run.trialsSinceBest;
       SaveBestConfigIfDue(run, acceptCode, setOfNextStart);
+      ServeTrialBoundary(run, setOfNextStart);
    }
    EndAnnealing(run);
 }
@@ -168,7 +169,7 @@ int MonteCarloObj::AnnealingTrial(RunState& run)
             WriteConsoleLine(line.str());
          }
          run.trialsSinceBest = 0;
-         UpdateDisplay();
+         RefreshDisplayAtNewBest(run);
       }
    }
    else if (IsAccepted(cost, mCurrentCost, mTemperature))

@@ -2,6 +2,7 @@
 // acceptance rule, the stop test and the console lines they share.
 #include "refinable/MonteCarloObjRun.h"
 
+#include <chrono>
 #include <cmath>
 #include <iomanip>
 
@@ -16,11 +17,8 @@ using namespace MonteCarloRun;
 void MonteCarloObj::Optimize(long& nbTrial, bool silent, REAL finalCost)
 {
    ClaimRun();
+   OpenTrialBoundaryTasks();
    DebugMessageEnter(5, "MonteCarloObj::Optimize()");
-   // Cleared once the run is claimed, not before: a request that came in as
-   // the last run ended does not stop this one, and one made from now on,
-   // during the start-up too, does.
-   mStopAfterCycle.store(false);
    RunState run(nbTrial, silent, finalCost);
    try
    {
@@ -56,8 +54,16 @@ void MonteCarloObj::ClaimRun()
 {
    // One test-and-set, so that of two callers (on two threads, or a cost
    // function that starts its own optimiser's run) only one runs.
+   std::lock_guard<std::mutex> guard(mRunClaimMutex);
    bool idle = false;
-   if (mIsOptimizing.compare_exchange_strong(idle, true)) return;
+   if (mIsOptimizing.compare_exchange_strong(idle, true))
+   {
+      // Cleared with the claim, not before: a request that came in as the
+      // last run ended does not stop this one, and one made from now on,
+      // during the start-up too, does.
+      mStopAfterCycle.store(false);
+      return;
+   }
    throw QuilmoreException("MonteCarloObj::Optimize(): optimizer \"" + mName +
                            "\" is already running: a second run is refused");
 }
@@ -157,6 +163,8 @@ void MonteCarloObj::EndRun(RunState& run, bool afterError)
 
 void MonteCarloObj::ReleaseRun()
 {
+   // The objects stand at the run's best and have ended their optimisation.
+   RunRemainingTrialBoundaryTasks();
    // The running flag goes last: until every object has ended its
    // optimisation, a new run must not begin.
    mStopAfterCycle.store(false);
@@ -177,6 +185,71 @@ void MonteCarloObj::WriteElapsedTimeLine(RunState& run) const
 void MonteCarloObj::RefreshTrialCountDisplay() const
 {
    if (mpWXQuilObj != nullptr) mpWXQuilObj->UpdateDisplayNbTrial();
+}
+
+namespace
+{
+double SteadySeconds()
+{
+   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+       .count();
+}
+
+void RunTasks(std::vector<std::function<void()>>& tasks)
+{
+   for (std::function<void()>& task : tasks)
+   {
+      // A task reports its own errors; one that throws all the same must
+      // not end the run.
+      try
+      {
+         task();
+      }
+      catch (...)
+      {
+         WriteConsoleLine("MonteCarloObj::Optimize(): a task handed to the run failed");
+      }
+   }
+}
+} // namespace
+
+void MonteCarloObj::RefreshDisplay(RunState& run)
+{
+   const double start = SteadySeconds();
+   UpdateDisplay();
+   run.displayPacer.RecordRefresh(start, SteadySeconds());
+   run.hasNewBestNotShown = false;
+}
+
+void MonteCarloObj::RefreshDisplayAtNewBest(RunState& run)
+{
+   if (run.displayPacer.IsDue(SteadySeconds()))
+      RefreshDisplay(run);
+   else
+      run.hasNewBestNotShown = true;
+}
+
+long MonteCarloObj::BestOfRunSetIndex(const RunState& run) const
+{
+   return KeptBestWins(run) ? run.keptBestSetIndex : mBestParSetIndex;
+}
+
+void MonteCarloObj::ServeTrialBoundary(RunState& run, long setHoldingCurrentConfig)
+{
+   const bool displayDue = run.hasNewBestNotShown && run.displayPacer.IsDue(SteadySeconds());
+   if (!displayDue && !HasTrialBoundaryTasks()) return;
+   if (HasObjectsDestroyedDuringRun()) return;
+   mRefParList.RestoreRefParSet(BestOfRunSetIndex(run));
+   if (displayDue) RefreshDisplay(run);
+   std::vector<std::function<void()>> tasks = TakeTrialBoundaryTasks();
+   RunTasks(tasks);
+   mRefParList.RestoreRefParSet(setHoldingCurrentConfig);
+}
+
+void MonteCarloObj::RunRemainingTrialBoundaryTasks()
+{
+   std::vector<std::function<void()>> tasks = CloseTrialBoundaryTasks();
+   RunTasks(tasks);
 }
 
 } // namespace Quilmore

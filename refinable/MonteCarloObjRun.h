@@ -12,6 +12,7 @@
 #include "foundations/Chronometer.h"
 #include "foundations/General.h"
 #include "foundations/Random.h"
+#include "refinable/DisplayRefreshPacer.h"
 #include "refinable/MonteCarloObj.h"
 
 namespace Quilmore
@@ -91,6 +92,10 @@ struct MonteCarloObj::RunState
    bool hasKeptBest = false;
    REAL keptBestCost = 0;
    long keptBestSetIndex = -1;
+   // The windows' refreshes at new best configurations, and a new best
+   // that is not shown yet because the last refresh was too recent.
+   DisplayRefreshPacer displayPacer;
+   bool hasNewBestNotShown = false;
 };
 
 // Called at every trial: defined here, so that the algorithms inline them.

@@ -228,6 +228,7 @@ void MonteCarloObj::RunWorldTrials(RunState& run, TemperingWorlds& worlds, long 
       // After a save the parameters go back to the world's configuration:
       // the accepted one, which the world's set and cost describe.
       SaveBestConfigIfDue(run, acceptCode, worlds.parSet(world));
+      ServeTrialBoundary(run, worlds.parSet(world));
       if (acceptCode == kRejected) mRefParList.RestoreRefParSet(mLastParSetIndex);
       ++mTrial;
       --run.nbTrial;
@@ -249,7 +250,7 @@ void MonteCarloObj::RecordTemperingNewBest(RunState& run, TemperingWorlds& world
    }
    worlds.lastNewBestTrial = mTrial;
    if (!run.silent) DisplayReport();
-   UpdateDisplay();
+   RefreshDisplayAtNewBest(run);
 }
 
 void MonteCarloObj::ExchangeWorlds(TemperingWorlds& worlds)

@@ -25,7 +25,8 @@ OptimizationObj::OptimizationObj(const std::string& name)
       mRefinedObjList("OptimizationObj: " + name + " RefinableObj registry"),
       mRecursiveRefinedObjList("OptimizationObj: " + name + " recursive RefinableObj registry"),
       mNbCostFunction(0), mMaxNbCostFunction(20), mpCostFunctionRefinableObj{}, mCostFunctionId(20),
-      mCostFunctionWeight(20), mSaveBestConfigOption(), mHasObjectsDestroyedDuringRun(false)
+      mCostFunctionWeight(20), mSaveBestConfigOption(), mHasObjectsDestroyedDuringRun(false),
+      mTakesTrialBoundaryTasks(false), mHasTrialBoundaryTasks(false)
 {
    DebugMessageEnter(5, "OptimizationObj::OptimizationObj()");
    // The list borrows the parameters of the refined objects.
@@ -306,6 +307,9 @@ void OptimizationObj::ForgetObjectsDestroyedDuringRun(long restoreSetIndex)
 void OptimizationObj::StopAfterCycle()
 {
    DebugMessage(5, "OptimizationObj::StopAfterCycle()");
+   // Under the claim's lock: a request made just after a run was claimed
+   // is not wiped out by the clearing that goes with the claim.
+   std::lock_guard<std::mutex> guard(mRunClaimMutex);
    if (mIsOptimizing.load()) mStopAfterCycle.store(true);
 }
 
@@ -361,6 +365,40 @@ void OptimizationObj::InitOptions()
                                               "Every new best config (a lot ! Not Recommended !)"};
    mSaveBestConfigOption.Init(5, &optionName, choiceNames);
    DebugMessage(5, "OptimizationObj::InitOptions():End");
+}
+
+bool OptimizationObj::RunAtTrialBoundary(std::function<void()> task)
+{
+   std::lock_guard<std::mutex> guard(mTrialBoundaryTasksMutex);
+   if (!mTakesTrialBoundaryTasks) return false;
+   mTrialBoundaryTasks.push_back(std::move(task));
+   mHasTrialBoundaryTasks.store(true, std::memory_order_relaxed);
+   return true;
+}
+
+void OptimizationObj::OpenTrialBoundaryTasks()
+{
+   std::lock_guard<std::mutex> guard(mTrialBoundaryTasksMutex);
+   mTakesTrialBoundaryTasks = true;
+}
+
+std::vector<std::function<void()>> OptimizationObj::TakeTrialBoundaryTasks()
+{
+   std::lock_guard<std::mutex> guard(mTrialBoundaryTasksMutex);
+   std::vector<std::function<void()>> tasks;
+   tasks.swap(mTrialBoundaryTasks);
+   mHasTrialBoundaryTasks.store(false, std::memory_order_relaxed);
+   return tasks;
+}
+
+std::vector<std::function<void()>> OptimizationObj::CloseTrialBoundaryTasks()
+{
+   {
+      std::lock_guard<std::mutex> guard(mTrialBoundaryTasksMutex);
+      mTakesTrialBoundaryTasks = false;
+   }
+   // Nothing can be added from now on.
+   return TakeTrialBoundaryTasks();
 }
 
 void OptimizationObj::UpdateDisplay() const

@@ -2,6 +2,7 @@
 #define QUILMORE_REFINABLE_OPTIMIZATIONOBJ_H
 
 #include <atomic>
+#include <functional>
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -104,6 +105,13 @@ public:
    // optimisation.
    void StopAfterCycle();
    bool IsOptimizing() const { return mIsOptimizing.load(); }
+   // Hands a task to the run in progress (any thread): the run's thread
+   // carries it out between two trials, with the refined objects put at the
+   // best configuration found so far (as a periodic save does), or at the
+   // end of the run, once they stand at the run's best. A task must not
+   // throw. False, and the task is dropped, when no run takes tasks: the
+   // objects are then not being moved, and the caller does it itself.
+   bool RunAtTrialBoundary(std::function<void()> task);
    // Brings the recursive list and the parameter list up to date and
    // prepares them for refinement.
    void PrepareRefParList();
@@ -137,8 +145,8 @@ public:
    }
    RefObjOpt& GetSaveBestConfigOption() { return mSaveBestConfigOption; }
    const RefObjOpt& GetSaveBestConfigOption() const { return mSaveBestConfigOption; }
-   // Trial counter of the run in progress or of the last run.
-   long GetTrial() const { return mTrial; }
+   // Trial counter of the run in progress or of the last run (any thread).
+   long GetTrial() const { return mTrial.load(std::memory_order_relaxed); }
    // Best overall cost of the last run; -1 before the first run.
    REAL GetBestCost() const { return mBestCost; }
 
@@ -160,13 +168,23 @@ protected:
    // i itself when it names a cost function in use; else a line and the
    // integer 0 thrown.
    long CheckedCostIndex(unsigned int i) const;
+   // The run's side of RunAtTrialBoundary: tasks are taken from the claim
+   // of a run until CloseTrialBoundaryTasks, which returns those left.
+   void OpenTrialBoundaryTasks();
+   bool HasTrialBoundaryTasks() const
+   {
+      return mHasTrialBoundaryTasks.load(std::memory_order_relaxed);
+   }
+   std::vector<std::function<void()>> TakeTrialBoundaryTasks();
+   std::vector<std::function<void()>> CloseTrialBoundaryTasks();
 
    // The parameter list: pointers to all parameters of the recursive list,
    // and the saved sets of the run.
    OptimizationParList mRefParList;
    std::string mName;
-   // Trial counter of the run in progress (0 before the first run).
-   long mTrial;
+   // Trial counter of the run in progress (0 before the first run). Atomic:
+   // a window may read it while the run's thread counts.
+   std::atomic<long> mTrial;
    // Best overall cost of the run; -1 before the first run.
    REAL mBestCost;
    // Index in mRefParList of the set "MonteCarloObj:Best parameters".
@@ -175,6 +193,9 @@ protected:
    std::atomic<bool> mIsOptimizing;
    // The stop request, set from another thread, polled by the run.
    std::atomic<bool> mStopAfterCycle;
+   // Held while a run is claimed (with its stop request cleared) and while
+   // a stop is asked for, so that no request falls between the two.
+   std::mutex mRunClaimMutex;
    ObjRegistry<RefinableObj> mRefinedObjList;
    ObjRegistry<RefinableObj> mRecursiveRefinedObjList;
    unsigned int mNbCostFunction;
@@ -217,6 +238,11 @@ private:
    std::mutex mDestroyedDuringRunMutex;
    std::vector<const RefinableObj*> mDestroyedDuringRun;
    std::atomic<bool> mHasObjectsDestroyedDuringRun;
+   // Tasks handed to the run in progress (RunAtTrialBoundary).
+   std::mutex mTrialBoundaryTasksMutex;
+   bool mTakesTrialBoundaryTasks;
+   std::vector<std::function<void()>> mTrialBoundaryTasks;
+   std::atomic<bool> mHasTrialBoundaryTasks;
 
    // The optimiser windows bind their fields to the members above.
    friend class WXOptimizationObj;

@@ -38,6 +38,11 @@ QuilPeer* QuilPeerFactory::CreateZAtomPeer(wxWindow*, ZAtom&)
    return nullptr;
 }
 
+QuilPeer* QuilPeerFactory::CreateTexturePhasePeer(wxWindow*, TexturePhaseMarchDollase&)
+{
+   return nullptr;
+}
+
 QuilPeerFactory* GetQuilPeerFactory()
 {
    return gpQuilPeerFactory.load();

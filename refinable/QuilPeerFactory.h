@@ -12,6 +12,7 @@ class RefinablePar;
 class RefObjOpt;
 class ObjRegistryBase;
 class QuilRegistryPeer;
+class TexturePhaseMarchDollase;
 class ZAtom;
 
 // The process-wide hook through which the model makes its windows, in the
@@ -46,6 +47,10 @@ public:
    // row keeps the pointer and never deletes the window, which belongs to
    // the molecule's window.
    virtual QuilPeer* CreateZAtomPeer(wxWindow* parent, ZAtom& row);
+   // The row of one phase of a March-Dollase texture (its fraction, March
+   // coefficient and direction), kept by the phase, which never deletes it
+   // itself: it belongs to the texture's window.
+   virtual QuilPeer* CreateTexturePhasePeer(wxWindow* parent, TexturePhaseMarchDollase& phase);
 };
 
 // The installed factory, or null (the default). Installed once by the GUI

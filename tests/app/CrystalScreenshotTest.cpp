@@ -11,6 +11,7 @@
 #include "model/ScatteringPowerAtom.h"
 #include "model/ZScatterer.h"
 
+#include "support/ScreenCapture.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 #include "support/WxTestSupport.h"
@@ -55,28 +56,6 @@ Crystal& BuildCrystal()
    return crystal;
 }
 
-// Under GTK 3 a later wxScreenDC of the same process shows the screen as
-// the first one saw it, so a screenshot test must be the first capture of
-// its process (CTest runs each test in a process of its own).
-wxImage Screenshot(const wxRect& area)
-{
-   wxBitmap shot(area.width, area.height, 24);
-   {
-      wxScreenDC screen;
-      wxMemoryDC memory(shot);
-      memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
-   }
-   return shot.ConvertToImage();
-}
-
-long CountPixels(const wxImage& image, const wxRect& within, bool (*matches)(int, int, int))
-{
-   long count = 0;
-   for (int x = within.x; x < within.GetRight(); ++x)
-      for (int y = within.y; y < within.GetBottom(); ++y)
-         if (matches(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y))) ++count;
-   return count;
-}
 } // namespace
 
 TEST(CrystalScreenshot, ACrystalWindowAndItsViewOnTheScreen)
@@ -112,10 +91,7 @@ TEST(CrystalScreenshot, ACrystalWindowAndItsViewOnTheScreen)
 
    const wxRect area = frame->GetScreenRect().Union(viewFrame->GetScreenRect());
    const wxImage image = Screenshot(area);
-   wxImage::AddHandler(new wxPNGHandler);
-   const std::string path = std::string(QUILMORE_TEST_OUTPUT_DIR) + "/crystal-window-and-view.png";
-   ASSERT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG));
-   std::printf("Screenshot of a crystal window and its 3D view: %s\n", path.c_str());
+   SavePng(image, "crystal-window-and-view.png", "a crystal window and its 3D view");
 
    // The view's drawing is on it: the red sodium and the green chlorine.
    wxRect inView = view->GetScreenRect();
