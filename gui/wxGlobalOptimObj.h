@@ -113,6 +113,10 @@ public:
    // Refuses a command that must not run beside the workers: true (and
    // the user is told) while a run is active.
    static bool RefuseWhileRunning(wxWindow* parent, const std::string& command);
+   // Refuses a command that would work on obj or its sub-objects on the
+   // GUI thread: true (and the user is told) while an active run moves one.
+   static bool RefuseWhileMovedByARun(wxWindow* parent, RefinableObj& obj,
+                                      const std::string& command);
    // Saves all objects into fileName: now when no run is active; else the
    // workers write it between two of their trials, at the best
    // configurations, and the GUI thread is told the outcome.
@@ -127,9 +131,13 @@ public:
    void EndRun();
 
 private:
-   // An active run of another panel that shares an object with this
-   // optimiser's objects, and the object.
-   const WXGlobalOptimRunController* FindSharingRun(const RefinableObj*& shared) const;
+   // An active run, other than except, that moves one of the objects, and
+   // the object.
+   static const WXGlobalOptimRunController*
+   FindRunSharing(const std::vector<const RefinableObj*>& objects,
+                  const WXGlobalOptimRunController* except, const RefinableObj*& shared);
+   // "<class>:<name> is being optimized by "<optimiser>"".
+   std::string OptimizedBy(const RefinableObj& shared) const;
    void KeepStoppingUntilClaimed();
 
    WXMonteCarloObj& mPanel;

@@ -462,3 +462,45 @@ TEST_F(GlobalOptimWindowTest, TwoOptimizersRunInTurnOnOneCrystalAndAtOnceOnTwo)
    ASSERT_TRUE(WaitForEnd(panelA));
    ASSERT_TRUE(WaitForEnd(panelC));
 }
+
+TEST_F(GlobalOptimWindowTest, ACostFunctionOfAnObjectAnotherRunMovesWaitsForThatRunsEnd)
+{
+   Crystal& crystal = NewBumpingCrystal("Pair");
+   MonteCarloObj& running = NewOptimizer("A");
+   MonteCarloObj& idle = NewOptimizer("B");
+   WXMonteCarloObj& runningPanel = Panel(running);
+   WXMonteCarloObj& idlePanel = Panel(idle);
+   RefineWithAntiBump(runningPanel, crystal);
+   WXCrystal& crystalWindow = WindowOf(crystal);
+   Run(runningPanel);
+   ASSERT_TRUE(WaitForTrials(runningPanel, 100));
+   ASSERT_TRUE(PumpUntil([&] { return !crystalWindow.IsEnabled(); }));
+   {
+      // The idle optimiser may list the crystal; its cost function would
+      // have the crystal prepared on the GUI thread beside the worker.
+      ScriptedDialogs dialogs;
+      dialogs.AnswerChoice(static_cast<int>(IndexInTopRegistry(crystal)));
+      dialogs.AnswerChoice(0);
+      dialogs.AcknowledgeMessage();
+      PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDOBJ);
+      PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDCOSTFUNC);
+      ASSERT_EQ(dialogs.shown.size(), 3u);
+      EXPECT_EQ(dialogs.shown[2].caption, "Shared object");
+      EXPECT_NE(dialogs.shown[2].message.find("Crystal:Pair is being optimized by \"A\""),
+                std::string::npos)
+          << dialogs.shown[2].message;
+   }
+   EXPECT_EQ(idle.GetRefinedObjList().GetNb(), 1);
+   EXPECT_EQ(idle.GetNbCostFunction(), 0u);
+   PumpEvents();
+   EXPECT_TRUE(crystal.IsBeingRefined()) << "the run's crystal is still the run's";
+   EXPECT_FALSE(crystalWindow.IsEnabled());
+   EXPECT_TRUE(runningPanel.IsRunning());
+   Stop(runningPanel);
+   ASSERT_TRUE(WaitForEnd(runningPanel));
+   // Once that run is over, the cost function is taken.
+   ScriptedDialogs dialogs;
+   dialogs.AnswerChoice(0);
+   PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDCOSTFUNC);
+   EXPECT_EQ(idle.GetNbCostFunction(), 1u);
+}
