@@ -218,19 +218,32 @@ bool WXGlobalOptimRunController::ClaimObjects()
    return true;
 }
 
-bool WXGlobalOptimRunController::RefuseWhileMovedByARun(wxWindow* parent, RefinableObj& obj,
-                                                        const std::string& command)
+const WXGlobalOptimRunController*
+WXGlobalOptimRunController::FindRunMoving(RefinableObj& obj, const RefinableObj*& moved)
 {
+   if (!IsAnyRunActive()) return nullptr;
    ObjRegistry<RefinableObj> objAndSubObjects;
    RefObjRegisterRecursive(obj, objAndSubObjects);
    std::vector<const RefinableObj*> objects;
    for (long i = 0; i < objAndSubObjects.GetNb(); ++i)
       objects.push_back(&objAndSubObjects.GetObj(i));
-   const RefinableObj* shared = nullptr;
-   const WXGlobalOptimRunController* run = FindRunSharing(objects, nullptr, shared);
+   return FindRunSharing(objects, nullptr, moved);
+}
+
+bool WXGlobalOptimRunController::IsMovedByARun(RefinableObj& obj)
+{
+   const RefinableObj* moved = nullptr;
+   return FindRunMoving(obj, moved) != nullptr;
+}
+
+bool WXGlobalOptimRunController::RefuseWhileMovedByARun(wxWindow* parent, RefinableObj& obj,
+                                                        const std::string& command)
+{
+   const RefinableObj* moved = nullptr;
+   const WXGlobalOptimRunController* run = FindRunMoving(obj, moved);
    if (run == nullptr) return false;
    GetQuilDialogs().ShowMessage(parent,
-                                "\"" + command + "\" must wait: " + run->OptimizedBy(*shared) +
+                                "\"" + command + "\" must wait: " + run->OptimizedBy(*moved) +
                                     ". Try again once that optimization has ended.",
                                 "Shared object", wxOK | wxICON_EXCLAMATION);
    return true;

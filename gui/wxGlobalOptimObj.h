@@ -113,6 +113,9 @@ public:
    // Refuses a command that must not run beside the workers: true (and
    // the user is told) while a run is active.
    static bool RefuseWhileRunning(wxWindow* parent, const std::string& command);
+   // True while an active run moves obj or one of its sub-objects (a
+   // pattern's crystal, say): the GUI thread must not compute with them.
+   static bool IsMovedByARun(RefinableObj& obj);
    // Refuses a command that would work on obj or its sub-objects on the
    // GUI thread: true (and the user is told) while an active run moves one.
    static bool RefuseWhileMovedByARun(wxWindow* parent, RefinableObj& obj,
@@ -136,6 +139,9 @@ private:
    static const WXGlobalOptimRunController*
    FindRunSharing(const std::vector<const RefinableObj*>& objects,
                   const WXGlobalOptimRunController* except, const RefinableObj*& shared);
+   // The active run that moves obj or one of its sub-objects, and that one.
+   static const WXGlobalOptimRunController* FindRunMoving(RefinableObj& obj,
+                                                          const RefinableObj*& moved);
    // "<class>:<name> is being optimized by "<optimiser>"".
    std::string OptimizedBy(const RefinableObj& shared) const;
    void KeepStoppingUntilClaimed();

@@ -578,3 +578,60 @@ TEST_F(DiffractionWindowTest, TheOtherLabelsAndFileDialogsOfThePatternAndItsComp
       EXPECT_NE(dialogs.shown[1].message.find("could not be opened"), std::string::npos);
    }
 }
+
+TEST_F(DiffractionWindowTest, DataWhoseCrystalARunMovesComputeNothingOnTheGuiThreadMeanwhile)
+{
+   // A pattern and a data set that are not refined, on the crystal a run
+   // moves: their calculations would read the crystal beside the worker.
+   Crystal& crystal = NewBumpingCrystal("Pair");
+   PowderPattern& pattern = NewPattern("Beside");
+   WXPowderPattern& window = WindowOf(pattern);
+   Simulate(window, "10", "60", "500");
+   PowderPatternDiffraction& phase = AddPhase(window, crystal);
+   PostMenu(window, ID_POWDER_MENU_GRAPH);
+   WXPowderPatternGraph* graph = window.GetGraph();
+   ASSERT_NE(graph, nullptr);
+   DiffractionDataSingleCrystal& data = *new DiffractionDataSingleCrystal(crystal);
+   PumpEvents();
+   MonteCarloObj& optimizer = NewOptimizer("A");
+   WXMonteCarloObj& panel = Panel(optimizer);
+   RefineWithAntiBump(panel, crystal);
+   optimizer.GetAlgorithmOption().SetChoice(GLOBAL_OPTIM_SIMULATED_ANNEALING);
+   Run(panel);
+   ASSERT_TRUE(WaitForTrials(panel, 100));
+   ASSERT_TRUE(window.IsEnabled()) << "the pattern itself is not refined";
+   {
+      ScriptedDialogs dialogs;
+      for (int i = 0; i < 6; ++i)
+         dialogs.AcknowledgeMessage();
+      PostMenu(window, ID_POWDER_MENU_FITSCALE_R);
+      PostMenu(window, ID_POWDER_MENU_SAVETEXT);
+      PostMenu(window, ID_POWDER_MENU_COMP_ADDBACKGD);
+      PostMenu(*dynamic_cast<WXRefinableObj*>(phase.WXGet()), ID_POWDERDIFF_MENU_SAVEHKLFCALC);
+      PostMenu(*dynamic_cast<WXRefinableObj*>(data.WXGet()), ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC);
+      window.GetGraphFrame()->Close(true);
+      ASSERT_TRUE(PumpUntil([&] { return window.GetGraph() == nullptr; }));
+      PostMenu(window, ID_POWDER_MENU_GRAPH);
+      ASSERT_EQ(dialogs.shown.size(), 6u);
+      for (const ScriptedDialogs::Shown& shown : dialogs.shown)
+      {
+         EXPECT_EQ(shown.caption, "Shared object");
+         EXPECT_NE(shown.message.find("must wait: Crystal:Pair is being optimized by \"A\""),
+                   std::string::npos)
+             << shown.message;
+      }
+   }
+   EXPECT_EQ(window.GetGraph(), nullptr);
+   EXPECT_EQ(pattern.GetNbPowderPatternComponent(), 1);
+   // What does not compute is taken; the window's refresh leaves the
+   // calculation alone.
+   PostMenu(window, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 2);
+   EXPECT_EQ(pattern.GetRadiation().GetXRayTubeName(), "CuA1");
+   ASSERT_TRUE(WaitForTrials(panel, optimizer.GetTrial() + 300));
+   EXPECT_TRUE(panel.IsRunning());
+   Stop(panel);
+   ASSERT_TRUE(WaitForEnd(panel)); // an error of the run would be an unscripted dialog
+   // Once the run is over, the commands work again.
+   PostMenu(window, ID_POWDER_MENU_GRAPH);
+   EXPECT_NE(window.GetGraph(), nullptr);
+}
