@@ -25,7 +25,6 @@
 #include "refinable/GlobalOptimObj.h"
 
 class wxCommandEvent;
-class wxTimer;
 class wxUpdateUIEvent;
 
 namespace Quilmore
@@ -130,15 +129,12 @@ private:
    // An active run of another panel that shares an object with this
    // optimiser's objects, and the object.
    const WXGlobalOptimRunController* FindSharingRun(const RefinableObj*& shared) const;
-   void KeepStoppingUntilClaimed();
 
    WXMonteCarloObj& mPanel;
    std::unique_ptr<WXGlobalOptimRunThread> mpThread;
    // The objects of the run (the optimiser's recursive list at its start).
    std::vector<const RefinableObj*> mRunObjects;
    bool mStopRequested;
-   // Repeats a stop asked before the worker claimed its run.
-   std::unique_ptr<wxTimer> mpStopTimer;
 };
 
 // The panel of any optimiser: its refined objects and weighted cost
