@@ -21,7 +21,6 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -125,32 +124,6 @@ void WXGlobalOptimRunThread::OnExit()
 //------------------------------------------------------------------------------
 // WXGlobalOptimRunController
 
-namespace
-{
-// Repeats a stop request until the worker has claimed its run (a request
-// made before the claim is dropped by the optimiser) or ended.
-class StopUntilClaimedTimer : public wxTimer
-{
-public:
-   StopUntilClaimedTimer(OptimizationObj& optimizer, const WXGlobalOptimRunThread& thread)
-       : mOptimizer(optimizer), mThread(thread)
-   {
-   }
-   void Notify() override
-   {
-      if (mThread.HasEnded()) return;
-      // Seen claimed before the request: the request is then kept.
-      const bool claimed = mOptimizer.IsOptimizing();
-      mOptimizer.StopAfterCycle();
-      if (!claimed) StartOnce(1);
-   }
-
-private:
-   OptimizationObj& mOptimizer;
-   const WXGlobalOptimRunThread& mThread;
-};
-} // namespace
-
 WXGlobalOptimRunController::WXGlobalOptimRunController(WXMonteCarloObj& panel)
     : mPanel(panel), mStopRequested(false)
 {
@@ -161,7 +134,6 @@ WXGlobalOptimRunController::~WXGlobalOptimRunController()
    if (mpThread == nullptr) return;
    Stop();
    mpThread->Join();
-   mpStopTimer.reset();
    mpThread.reset();
    Forget(this);
 }
@@ -267,6 +239,8 @@ bool WXGlobalOptimRunController::Start(long nbTrial, REAL finalCost)
    // Optimization" in between finds the run.
    mpThread = std::move(thread);
    mStopRequested = false;
+   // A stop asked for as the last run ended, which no claim took.
+   optimizer.ClearStopAtNextClaim();
    ActiveRuns().push_back(this);
    try
    {
@@ -294,15 +268,8 @@ void WXGlobalOptimRunController::Stop()
       // The worker may not have begun: then it runs nothing.
       mpThread->SkipRun();
    }
-   optimizer.StopAfterCycle();
-   if (!optimizer.IsOptimizing()) KeepStoppingUntilClaimed();
-}
-
-void WXGlobalOptimRunController::KeepStoppingUntilClaimed()
-{
-   if (mpStopTimer == nullptr)
-      mpStopTimer = std::make_unique<StopUntilClaimedTimer>(mPanel.GetOptimizationObj(), *mpThread);
-   if (!mpStopTimer->IsRunning()) mpStopTimer->StartOnce(1);
+   // Kept for the worker's claim if it has not claimed its run yet.
+   optimizer.StopAfterCycleOrAtNextClaim();
 }
 
 void WXGlobalOptimRunController::EndRun()
@@ -312,7 +279,6 @@ void WXGlobalOptimRunController::EndRun()
    mpThread->Join();
    const long nbTrialLeft = mpThread->GetNbTrialLeft();
    const std::string failure = mpThread->GetFailure();
-   mpStopTimer.reset();
    mpThread.reset();
    mRunObjects.clear();
    Forget(this);

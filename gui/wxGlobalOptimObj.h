@@ -25,7 +25,6 @@
 #include "refinable/GlobalOptimObj.h"
 
 class wxCommandEvent;
-class wxTimer;
 class wxUpdateUIEvent;
 
 namespace Quilmore
@@ -144,15 +143,12 @@ private:
                                                           const RefinableObj*& moved);
    // "<class>:<name> is being optimized by "<optimiser>"".
    std::string OptimizedBy(const RefinableObj& shared) const;
-   void KeepStoppingUntilClaimed();
 
    WXMonteCarloObj& mPanel;
    std::unique_ptr<WXGlobalOptimRunThread> mpThread;
    // The objects of the run (the optimiser's recursive list at its start).
    std::vector<const RefinableObj*> mRunObjects;
    bool mStopRequested;
-   // Repeats a stop asked before the worker claimed its run.
-   std::unique_ptr<wxTimer> mpStopTimer;
 };
 
 // The panel of any optimiser: its refined objects and weighted cost

@@ -60,8 +60,9 @@ void MonteCarloObj::ClaimRun()
    {
       // Cleared with the claim, not before: a request that came in as the
       // last run ended does not stop this one, and one made from now on,
-      // during the start-up too, does.
-      mStopAfterCycle.store(false);
+      // during the start-up too, does; so does one kept for this claim.
+      mStopAfterCycle.store(mStopAtNextClaim);
+      mStopAtNextClaim = false;
       return;
    }
    throw QuilmoreException("MonteCarloObj::Optimize(): optimizer \"" + mName +

@@ -313,6 +313,22 @@ void OptimizationObj::StopAfterCycle()
    if (mIsOptimizing.load()) mStopAfterCycle.store(true);
 }
 
+void OptimizationObj::StopAfterCycleOrAtNextClaim()
+{
+   DebugMessage(5, "OptimizationObj::StopAfterCycleOrAtNextClaim()");
+   std::lock_guard<std::mutex> guard(mRunClaimMutex);
+   if (mIsOptimizing.load())
+      mStopAfterCycle.store(true);
+   else
+      mStopAtNextClaim = true;
+}
+
+void OptimizationObj::ClearStopAtNextClaim()
+{
+   std::lock_guard<std::mutex> guard(mRunClaimMutex);
+   mStopAtNextClaim = false;
+}
+
 void OptimizationObj::InitRandomSeedFromTime()
 {
    DebugMessage(3, "OptimizationObj::InitRandomSeedFromTime()");

@@ -104,6 +104,12 @@ public:
    // claims it, start-up included, until every object has ended its
    // optimisation.
    void StopAfterCycle();
+   // As StopAfterCycle; when no run is claimed yet, the next claim keeps
+   // the request: for a caller that has just started a run on another
+   // thread, whose claim may come after the request. A request that no
+   // run took is dropped by ClearStopAtNextClaim.
+   void StopAfterCycleOrAtNextClaim();
+   void ClearStopAtNextClaim();
    bool IsOptimizing() const { return mIsOptimizing.load(); }
    // Hands a task to the run in progress (any thread): the run's thread
    // carries it out between two trials, with the refined objects put at the
@@ -196,6 +202,8 @@ protected:
    // Held while a run is claimed (with its stop request cleared) and while
    // a stop is asked for, so that no request falls between the two.
    std::mutex mRunClaimMutex;
+   // A stop asked for before the claim, kept for it; under mRunClaimMutex.
+   bool mStopAtNextClaim = false;
    ObjRegistry<RefinableObj> mRefinedObjList;
    ObjRegistry<RefinableObj> mRecursiveRefinedObjList;
    unsigned int mNbCostFunction;

@@ -421,3 +421,44 @@ TEST(GlobalOptimRunControl, AfterAnErrorMidRunTheObjectsStandAtTheBestConfigurat
       EXPECT_EQ(workingDir.entries().size(), 1u);
    }
 }
+
+// A caller that starts a run on another thread may ask for the stop before
+// the run is claimed: the claim keeps that request (and only that kind),
+// the run ends within its first trial or cycle, and the request is used up.
+TEST(GlobalOptimRunControl, AStopKeptForTheNextClaimEndsThatRunAtOnce)
+{
+   struct Case
+   {
+      const char* algorithm;
+      int choice;
+      long trialsOfAStoppedRun; // one trial, or one cycle of 30 worlds x 10 trials
+   } const cases[] = {{"annealing", GLOBAL_OPTIM_SIMULATED_ANNEALING, 1},
+                      {"tempering", GLOBAL_OPTIM_PARALLEL_TEMPERING, 300}};
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.algorithm);
+      QuadraticTestObj obj("obj");
+      MonteCarloObj optimizer("Opt");
+      optimizer.GetAlgorithmOption().SetChoice(c.choice);
+      RefineWithCostFunction(optimizer, obj);
+      CaptureStdout console;
+
+      optimizer.StopAfterCycle(); // no run claimed: dropped
+      optimizer.StopAfterCycleOrAtNextClaim();
+      long nbTrial = 100000000;
+      optimizer.Optimize(nbTrial, true, 0);
+      EXPECT_LE(100000000 - nbTrial, c.trialsOfAStoppedRun);
+
+      // Used up by that claim: the next run goes to its end.
+      nbTrial = 600;
+      optimizer.Optimize(nbTrial, true, 0);
+      EXPECT_EQ(nbTrial, 0);
+
+      // Dropped before any claim took it.
+      optimizer.StopAfterCycleOrAtNextClaim();
+      optimizer.ClearStopAtNextClaim();
+      nbTrial = 600;
+      optimizer.Optimize(nbTrial, true, 0);
+      EXPECT_EQ(nbTrial, 0);
+   }
+}
