@@ -51,12 +51,14 @@ public:
    }
    REAL GetCostFunctionValue(unsigned int) override
    {
+      if (IsGuiThread() && IsBeingRefined()) ++nbEvaluationOnGuiThreadDuringRun;
       if (++nbEvaluation == failAtEvaluation.load())
          throw QuilmoreException("FailingCostObj: the cost fails on purpose");
       return 1;
    }
    REAL value = 0.5f;
    std::atomic<long> nbEvaluation{0};
+   std::atomic<long> nbEvaluationOnGuiThreadDuringRun{0};
    std::atomic<long> failAtEvaluation;
 };
 
@@ -503,4 +505,27 @@ TEST_F(GlobalOptimWindowTest, ACostFunctionOfAnObjectAnotherRunMovesWaitsForThat
    dialogs.AnswerChoice(0);
    PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDCOSTFUNC);
    EXPECT_EQ(idle.GetNbCostFunction(), 1u);
+}
+
+TEST_F(GlobalOptimWindowTest, OnTheGuiThreadTheRowsOfARunShowWhatTheWorkerComputed)
+{
+   MonteCarloObj& optimizer = NewOptimizer();
+   WXMonteCarloObj& panel = Panel(optimizer);
+   FailingCostObj cost(0);
+   optimizer.AddRefinableObj(cost);
+   optimizer.AddGetCostFunctionValue(cost, 0, 1);
+   Run(panel);
+   ASSERT_TRUE(WaitForTrials(panel, 1000));
+   ASSERT_TRUE(PumpUntil([&] { return cost.IsBeingRefined(); }));
+   // Refreshes of the panel on the GUI thread, as commands end with.
+   for (int i = 0; i < 10; ++i)
+   {
+      panel.QuilUpdate();
+      PumpEvents();
+   }
+   EXPECT_EQ(cost.nbEvaluationOnGuiThreadDuringRun.load(), 0);
+   EXPECT_FLOAT_EQ(panel.GetCostFunctionRow(0)->GetShownValue(), 1);
+   EXPECT_TRUE(panel.IsRunning());
+   Stop(panel);
+   ASSERT_TRUE(WaitForEnd(panel));
 }
