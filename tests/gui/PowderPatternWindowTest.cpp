@@ -325,14 +325,11 @@ TEST_F(DiffractionWindowTest, FilesThatFailGiveAMessageAndChangeNothing)
    WXPowderPattern& window = WindowOf(pattern);
    Simulate(window, "0", "100", "1000");
    {
-      ScriptedDialogs dialogs;
-      dialogs.AnswerFile("/nonexistent-folder/pattern.txt");
-      dialogs.AcknowledgeMessage();
-      PostMenu(window, ID_POWDER_MENU_SAVETEXT);
-      ASSERT_EQ(dialogs.shown.size(), 2u);
-      EXPECT_EQ(dialogs.shown[0].message, "Choose a file");
-      EXPECT_EQ(dialogs.shown[0].caption, "*.txt");
-      EXPECT_NE(dialogs.shown[1].message.find("could not be opened"), std::string::npos);
+      const FileDialogThenMessage shown =
+          AnswerUnusablePath(window, ID_POWDER_MENU_SAVETEXT, "/nonexistent-folder/pattern.txt");
+      ExpectFileDialog(shown.fileDialog, "Choose a file", "*.txt",
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+      EXPECT_NE(shown.message.message.find("could not be opened"), std::string::npos);
    }
    // The imports, with the wildcards of their file dialogs.
    const std::pair<int, const char*> imports[] = {
@@ -342,15 +339,11 @@ TEST_F(DiffractionWindowTest, FilesThatFailGiveAMessageAndChangeNothing)
        {ID_POWDER_MENU_IMPORT_2THETAOBS, "*.*"}};
    for (const auto& [id, wildcard] : imports)
    {
-      ScriptedDialogs dialogs;
-      dialogs.AnswerFile("/nonexistent-folder/pattern.dat");
-      dialogs.AcknowledgeMessage();
-      PostMenu(window, id);
-      ASSERT_EQ(dialogs.shown.size(), 2u) << id;
-      EXPECT_EQ(dialogs.shown[0].message, "Choose a file") << id;
-      EXPECT_EQ(dialogs.shown[0].caption, wildcard) << id;
-      EXPECT_EQ(dialogs.shown[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST) << id;
-      EXPECT_EQ(dialogs.shown[1].caption, "Error") << id;
+      const FileDialogThenMessage shown =
+          AnswerUnusablePath(window, id, "/nonexistent-folder/pattern.dat");
+      ExpectFileDialog(shown.fileDialog, "Choose a file", wildcard,
+                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+      EXPECT_EQ(shown.message.caption, "Error") << id;
       EXPECT_EQ(pattern.GetNbPoint(), 1000u) << id;
    }
    // A file that opens is written.
@@ -554,29 +547,17 @@ TEST_F(DiffractionWindowTest, TheOtherLabelsAndFileDialogsOfThePatternAndItsComp
    EXPECT_NE(std::find(phaseLabels.begin(), phaseLabels.end(), "Global Biso"), phaseLabels.end());
 
    const long nbBackgroundPar = pattern.GetPowderPatternComponent(0).GetNbPar();
-   {
-      ScriptedDialogs dialogs;
-      dialogs.AnswerFile("/nonexistent-folder/background.txt");
-      dialogs.AcknowledgeMessage();
-      PostMenu(background, ID_POWDERBACKGD_MENU_IMPORT);
-      ASSERT_EQ(dialogs.shown.size(), 2u);
-      EXPECT_EQ(dialogs.shown[0].message, "Choose background file with 2Theta Ibackgd");
-      EXPECT_EQ(dialogs.shown[0].caption, "*.*");
-      EXPECT_EQ(dialogs.shown[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-      EXPECT_EQ(dialogs.shown[1].caption, "Error");
-   }
+   const FileDialogThenMessage backgroundImport = AnswerUnusablePath(
+       background, ID_POWDERBACKGD_MENU_IMPORT, "/nonexistent-folder/background.txt");
+   ExpectFileDialog(backgroundImport.fileDialog, "Choose background file with 2Theta Ibackgd",
+                    "*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+   EXPECT_EQ(backgroundImport.message.caption, "Error");
    EXPECT_EQ(pattern.GetPowderPatternComponent(0).GetNbPar(), nbBackgroundPar);
-   {
-      ScriptedDialogs dialogs;
-      dialogs.AnswerFile("/nonexistent-folder/fcalc.txt");
-      dialogs.AcknowledgeMessage();
-      PostMenu(phaseWindow, ID_POWDERDIFF_MENU_SAVEHKLFCALC);
-      ASSERT_EQ(dialogs.shown.size(), 2u);
-      EXPECT_EQ(dialogs.shown[0].message, "Choose a file to save to");
-      EXPECT_EQ(dialogs.shown[0].caption, "*.txt");
-      EXPECT_EQ(dialogs.shown[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-      EXPECT_NE(dialogs.shown[1].message.find("could not be opened"), std::string::npos);
-   }
+   const FileDialogThenMessage fcalcSave = AnswerUnusablePath(
+       phaseWindow, ID_POWDERDIFF_MENU_SAVEHKLFCALC, "/nonexistent-folder/fcalc.txt");
+   ExpectFileDialog(fcalcSave.fileDialog, "Choose a file to save to", "*.txt",
+                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+   EXPECT_NE(fcalcSave.message.message.find("could not be opened"), std::string::npos);
 }
 
 TEST_F(DiffractionWindowTest, DataWhoseCrystalARunMovesComputeNothingOnTheGuiThreadMeanwhile)

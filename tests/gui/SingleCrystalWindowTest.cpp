@@ -208,9 +208,8 @@ TEST_F(SingleCrystalWindowTest, TheFileDialogsTextsAndASaveThatCannotBeWritten)
       dialogs.AnswerText("3");
       PostMenu(window, ID_SXDATA_MENU_FILE_IMPORT_HKLIOBSSIGMA);
       ASSERT_EQ(dialogs.shown.size(), 2u);
-      EXPECT_EQ(dialogs.shown[0].message, "Choose file to import from");
-      EXPECT_EQ(dialogs.shown[0].caption, "*.*");
-      EXPECT_EQ(dialogs.shown[0].style, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+      ExpectFileDialog(dialogs.shown[0], "Choose file to import from", "*.*",
+                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
       EXPECT_EQ(dialogs.shown[1].message, "Number of reflections");
       EXPECT_EQ(dialogs.shown[1].caption, "Enter The number of reflections to import");
       EXPECT_EQ(dialogs.shown[1].choices, (std::vector<std::string>{"50"}));
@@ -218,16 +217,10 @@ TEST_F(SingleCrystalWindowTest, TheFileDialogsTextsAndASaveThatCannotBeWritten)
    ASSERT_EQ(data.GetNbRefl(), 3);
    EXPECT_FLOAT_EQ(data.GetSigma()(2), 3);
 
-   ScriptedDialogs dialogs;
-   dialogs.AnswerFile("/nonexistent-folder/hkl.txt");
-   dialogs.AcknowledgeMessage();
-   PostMenu(window, ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC);
-   ASSERT_EQ(dialogs.shown.size(), 2u);
-   EXPECT_EQ(dialogs.shown[0].message, "Choose a file");
-   EXPECT_EQ(dialogs.shown[0].caption, "*.txt");
-   EXPECT_EQ(dialogs.shown[0].style, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-   EXPECT_EQ(dialogs.shown[1].caption, "Error");
-   EXPECT_NE(dialogs.shown[1].message.find("cannot open"), std::string::npos)
-       << dialogs.shown[1].message;
+   const FileDialogThenMessage shown = AnswerUnusablePath(
+       window, ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC, "/nonexistent-folder/hkl.txt");
+   ExpectFileDialog(shown.fileDialog, "Choose a file", "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+   EXPECT_EQ(shown.message.caption, "Error");
+   EXPECT_NE(shown.message.message.find("cannot open"), std::string::npos) << shown.message.message;
    EXPECT_EQ(data.GetNbRefl(), 3);
 }
