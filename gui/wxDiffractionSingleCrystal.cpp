@@ -6,6 +6,7 @@
 #include "gui/WXQuilErrorReport.h"
 #include "gui/wxDialogChooseFromRegistry.h"
 #include "gui/wxField.h"
+#include "gui/wxGlobalOptimObj.h"
 #include "gui/wxQuilIds.h"
 #include "gui/wxQuilMenuBar.h"
 #include "gui/wxRadiation.h"
@@ -181,6 +182,10 @@ void WXDiffractionSingleCrystal::OnMenuImport(wxCommandEvent& event)
 void WXDiffractionSingleCrystal::OnMenuSaveHKLIobsIcalc(wxCommandEvent&)
 {
    DebugMessage(6, "WXDiffractionSingleCrystal::OnMenuSaveHKLIobsIcalc()");
+   // It computes the intensities, from the crystal.
+   if (WXGlobalOptimRunController::RefuseWhileMovedByARun(this, *mpData,
+                                                          "Save HKL Iobs Icalc (text)"))
+      return;
    WXQuilValidateAllUserInput();
    std::string path;
    if (!GetQuilDialogs().ChooseFile(this, "Choose a file", "*.txt",

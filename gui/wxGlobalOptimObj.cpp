@@ -144,12 +144,14 @@ long WXGlobalOptimRunController::GetWorkerNbTrialLeft() const
 }
 
 const WXGlobalOptimRunController*
-WXGlobalOptimRunController::FindSharingRun(const RefinableObj*& shared) const
+WXGlobalOptimRunController::FindRunSharing(const std::vector<const RefinableObj*>& objects,
+                                           const WXGlobalOptimRunController* except,
+                                           const RefinableObj*& shared)
 {
    for (const WXGlobalOptimRunController* other : ActiveRuns())
    {
-      if (other == this) continue;
-      for (const RefinableObj* obj : mRunObjects)
+      if (other == except) continue;
+      for (const RefinableObj* obj : objects)
          if (std::find(other->mRunObjects.begin(), other->mRunObjects.end(), obj) !=
              other->mRunObjects.end())
          {
@@ -158,6 +160,12 @@ WXGlobalOptimRunController::FindSharingRun(const RefinableObj*& shared) const
          }
    }
    return nullptr;
+}
+
+std::string WXGlobalOptimRunController::OptimizedBy(const RefinableObj& shared) const
+{
+   return ClassAndName(shared) + " is being optimized by \"" +
+          mPanel.GetOptimizationObj().GetName() + "\"";
 }
 
 bool WXGlobalOptimRunController::ClaimObjects()
@@ -169,17 +177,47 @@ bool WXGlobalOptimRunController::ClaimObjects()
    for (long i = 0; i < objects.GetNb(); ++i)
       mRunObjects.push_back(&objects.GetObj(i));
    const RefinableObj* shared = nullptr;
-   if (const WXGlobalOptimRunController* other = FindSharingRun(shared))
+   if (const WXGlobalOptimRunController* other = FindRunSharing(mRunObjects, this, shared))
    {
       GetQuilDialogs().ShowMessage(
           &mPanel,
-          "The optimization cannot start: " + ClassAndName(*shared) + " is being optimized by \"" +
-              other->mPanel.GetOptimizationObj().GetName() +
-              "\". Two optimizations may run at the same time only on different objects.",
+          "The optimization cannot start: " + other->OptimizedBy(*shared) +
+              ". Two optimizations may run at the same time only on different objects.",
           "Shared object", wxOK | wxICON_EXCLAMATION);
       mRunObjects.clear();
       return false;
    }
+   return true;
+}
+
+const WXGlobalOptimRunController*
+WXGlobalOptimRunController::FindRunMoving(RefinableObj& obj, const RefinableObj*& moved)
+{
+   if (!IsAnyRunActive()) return nullptr;
+   ObjRegistry<RefinableObj> objAndSubObjects;
+   RefObjRegisterRecursive(obj, objAndSubObjects);
+   std::vector<const RefinableObj*> objects;
+   for (long i = 0; i < objAndSubObjects.GetNb(); ++i)
+      objects.push_back(&objAndSubObjects.GetObj(i));
+   return FindRunSharing(objects, nullptr, moved);
+}
+
+bool WXGlobalOptimRunController::IsMovedByARun(RefinableObj& obj)
+{
+   const RefinableObj* moved = nullptr;
+   return FindRunMoving(obj, moved) != nullptr;
+}
+
+bool WXGlobalOptimRunController::RefuseWhileMovedByARun(wxWindow* parent, RefinableObj& obj,
+                                                        const std::string& command)
+{
+   const RefinableObj* moved = nullptr;
+   const WXGlobalOptimRunController* run = FindRunMoving(obj, moved);
+   if (run == nullptr) return false;
+   GetQuilDialogs().ShowMessage(parent,
+                                "\"" + command + "\" must wait: " + run->OptimizedBy(*moved) +
+                                    ". Try again once that optimization has ended.",
+                                "Shared object", wxOK | wxICON_EXCLAMATION);
    return true;
 }
 
@@ -557,8 +595,11 @@ void WXOptimizationObj::OnAddCostFunction(wxCommandEvent&)
                                                  choices, wxSize(300, 300));
    if (chosen < 0 || chosen >= static_cast<int>(choices.size())) return;
    const auto& cost = chosenCost[static_cast<size_t>(chosen)];
-   mpOptimizationObj->AddGetCostFunctionValue(refined.GetObj(cost.first),
-                                              static_cast<int>(cost.second), 1.0);
+   RefinableObj& obj = refined.GetObj(cost.first);
+   // The optimiser prepares the object for its cost here, on the GUI
+   // thread: not while another run's worker moves it.
+   if (WXGlobalOptimRunController::RefuseWhileMovedByARun(this, obj, "Add Cost Function")) return;
+   mpOptimizationObj->AddGetCostFunctionValue(obj, static_cast<int>(cost.second), 1.0);
 }
 
 void WXOptimizationObj::AddCostFunction(RefinableObj& obj, int costFunctionId)

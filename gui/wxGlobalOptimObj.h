@@ -112,6 +112,13 @@ public:
    // Refuses a command that must not run beside the workers: true (and
    // the user is told) while a run is active.
    static bool RefuseWhileRunning(wxWindow* parent, const std::string& command);
+   // True while an active run moves obj or one of its sub-objects (a
+   // pattern's crystal, say): the GUI thread must not compute with them.
+   static bool IsMovedByARun(RefinableObj& obj);
+   // Refuses a command that would work on obj or its sub-objects on the
+   // GUI thread: true (and the user is told) while an active run moves one.
+   static bool RefuseWhileMovedByARun(wxWindow* parent, RefinableObj& obj,
+                                      const std::string& command);
    // Saves all objects into fileName: now when no run is active; else the
    // workers write it between two of their trials, at the best
    // configurations, and the GUI thread is told the outcome.
@@ -126,9 +133,16 @@ public:
    void EndRun();
 
 private:
-   // An active run of another panel that shares an object with this
-   // optimiser's objects, and the object.
-   const WXGlobalOptimRunController* FindSharingRun(const RefinableObj*& shared) const;
+   // An active run, other than except, that moves one of the objects, and
+   // the object.
+   static const WXGlobalOptimRunController*
+   FindRunSharing(const std::vector<const RefinableObj*>& objects,
+                  const WXGlobalOptimRunController* except, const RefinableObj*& shared);
+   // The active run that moves obj or one of its sub-objects, and that one.
+   static const WXGlobalOptimRunController* FindRunMoving(RefinableObj& obj,
+                                                          const RefinableObj*& moved);
+   // "<class>:<name> is being optimized by "<optimiser>"".
+   std::string OptimizedBy(const RefinableObj& shared) const;
 
    WXMonteCarloObj& mPanel;
    std::unique_ptr<WXGlobalOptimRunThread> mpThread;

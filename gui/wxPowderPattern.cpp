@@ -10,6 +10,7 @@
 #include "gui/WXQuilErrorReport.h"
 #include "gui/WXStringConversion.h"
 #include "gui/wxDialogChooseFromRegistry.h"
+#include "gui/wxGlobalOptimObj.h"
 #include "gui/wxQuilIds.h"
 #include "gui/wxQuilMenuBar.h"
 #include "gui/wxRadiation.h"
@@ -201,6 +202,9 @@ void WXPowderPattern::QuilUpdate()
    // Pending input is the GUI thread's.
    if (IsGuiThread()) WXQuilValidateAllUserInput();
    WXRefinableObj::QuilUpdate();
+   // The calculation reads the pattern's crystals: on the GUI thread, not
+   // while a run moves one (the worker refreshes a pattern it refines).
+   if (IsGuiThread() && WXGlobalOptimRunController::IsMovedByARun(*mpPowderPattern)) return;
    mpPowderPattern->Prepare();
    if (mIsGraphOpen.load()) HandCurvesToGraph();
 }
@@ -237,6 +241,11 @@ void WXPowderPattern::UpdateUI()
    WXRefinableObj::UpdateUI();
 }
 
+bool WXPowderPattern::RefuseWhileItsObjectsMove(const std::string& command)
+{
+   return WXGlobalOptimRunController::RefuseWhileMovedByARun(this, *mpPowderPattern, command);
+}
+
 void WXPowderPattern::NotifyDeleteGraph()
 {
    DebugMessage(6, "WXPowderPattern::NotifyDeleteGraph()");
@@ -258,6 +267,7 @@ void WXPowderPattern::CloseGraph()
 void WXPowderPattern::OnMenuShowGraph(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuShowGraph()");
+   if (RefuseWhileItsObjectsMove("Show Graph")) return;
    if (mpGraph != nullptr) return;
    WXQuilValidateAllUserInput();
    mpPowderPattern->Prepare();
@@ -273,6 +283,7 @@ void WXPowderPattern::OnMenuShowGraph(wxCommandEvent&)
 void WXPowderPattern::OnMenuAddCompBackgd(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuAddCompBackgd()");
+   if (RefuseWhileItsObjectsMove("Add Interpolated Background")) return;
    WXQuilValidateAllUserInput();
    mpPowderPattern->AddPowderPatternComponent(new PowderPatternBackground);
    if (mpGraph != nullptr) mpPowderPattern->Prepare();
@@ -282,11 +293,14 @@ void WXPowderPattern::OnMenuAddCompBackgd(wxCommandEvent&)
 void WXPowderPattern::OnMenuAddCompCrystal(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuAddCompCrystal()");
+   if (RefuseWhileItsObjectsMove("Add Crystalline Phase")) return;
    WXQuilValidateAllUserInput();
    int choice = 0;
    Crystal* crystal = WXDialogChooseFromRegistry(GetCrystalRegistry(), this,
                                                  "Choose a Crystal Structure:", choice);
    if (crystal == nullptr) return;
+   if (WXGlobalOptimRunController::RefuseWhileMovedByARun(this, *crystal, "Add Crystalline Phase"))
+      return;
    PowderPatternDiffraction* phase = new PowderPatternDiffraction;
    phase->SetCrystal(*crystal);
    mpPowderPattern->AddPowderPatternComponent(phase);
@@ -297,6 +311,7 @@ void WXPowderPattern::OnMenuAddCompCrystal(wxCommandEvent&)
 void WXPowderPattern::OnMenuSaveText(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuSaveText()");
+   if (RefuseWhileItsObjectsMove("Save spectrum (text)")) return;
    WXQuilValidateAllUserInput();
    std::string path;
    if (!GetQuilDialogs().ChooseFile(this, "Choose a file", "*.txt",
@@ -377,9 +392,10 @@ void WXPowderPattern::OnMenuImport(wxCommandEvent& event)
    }
 }
 
-void WXPowderPattern::FitScale(void (PowderPattern::*fit)())
+void WXPowderPattern::FitScale(void (PowderPattern::*fit)(), const std::string& command)
 {
    if (mpGraph == nullptr) return;
+   if (RefuseWhileItsObjectsMove(command)) return;
    WXQuilValidateAllUserInput();
    try
    {
@@ -395,13 +411,13 @@ void WXPowderPattern::FitScale(void (PowderPattern::*fit)())
 void WXPowderPattern::OnMenuFitScaleForR(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuFitScaleForR()");
-   FitScale(&PowderPattern::FitScaleFactorForR);
+   FitScale(&PowderPattern::FitScaleFactorForR, "Fit Scale for R");
 }
 
 void WXPowderPattern::OnMenuFitScaleForRw(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuFitScaleForRw()");
-   FitScale(&PowderPattern::FitScaleFactorForRw);
+   FitScale(&PowderPattern::FitScaleFactorForRw, "Fit Scale for Rw");
 }
 
 void WXPowderPattern::OnMenuSetWavelength(wxCommandEvent& event)

@@ -66,7 +66,10 @@ private:
    void HandCurvesToGraph();
    void ShowCurvesInGraph();
    void CloseGraph();
-   void FitScale(void (PowderPattern::*fit)());
+   // A command that computes the pattern on the GUI thread waits while a
+   // run moves the pattern or one of its crystals: true, with a message.
+   bool RefuseWhileItsObjectsMove(const std::string& command);
+   void FitScale(void (PowderPattern::*fit)(), const std::string& command);
 
    PowderPattern* mpPowderPattern;
    WXRadiation* mpRadiationWindow;

@@ -9,6 +9,7 @@
 #include "gui/WXQuilErrorReport.h"
 #include "gui/wxDialogChooseFromRegistry.h"
 #include "gui/wxField.h"
+#include "gui/wxGlobalOptimObj.h"
 #include "gui/wxQuilIds.h"
 #include "gui/wxQuilMenuBar.h"
 #include "model/Crystal.h"
@@ -149,6 +150,10 @@ void WXPowderPatternDiffraction::OnChangeCrystal(wxCommandEvent&)
 void WXPowderPatternDiffraction::OnMenuSaveHKLFcalc(wxCommandEvent&)
 {
    DebugMessage(6, "WXPowderPatternDiffraction::OnMenuSaveHKLFcalc()");
+   // It computes the structure factors, from the crystal.
+   if (WXGlobalOptimRunController::RefuseWhileMovedByARun(this, *mpPowderPatternDiffraction,
+                                                          "Save HKL Fcalc"))
+      return;
    WXQuilValidateAllUserInput();
    std::string path;
    if (!GetQuilDialogs().ChooseFile(this, "Choose a file to save to", "*.txt",

@@ -91,6 +91,32 @@ protected:
       return -1;
    }
 
+   // A command's file dialog answered with a path that cannot be used, and
+   // the message that follows: the two dialogs as shown.
+   struct FileDialogThenMessage
+   {
+      ScriptedDialogs::Shown fileDialog;
+      ScriptedDialogs::Shown message;
+   };
+   static FileDialogThenMessage AnswerUnusablePath(wxWindow& window, int id,
+                                                   const std::string& path)
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerFile(path);
+      dialogs.AcknowledgeMessage();
+      PostMenu(window, id);
+      EXPECT_EQ(dialogs.shown.size(), 2u) << id;
+      dialogs.shown.resize(2);
+      return {dialogs.shown[0], dialogs.shown[1]};
+   }
+   static void ExpectFileDialog(const ScriptedDialogs::Shown& shown, const std::string& message,
+                                const std::string& wildcard, long style)
+   {
+      EXPECT_EQ(shown.message, message);
+      EXPECT_EQ(shown.caption, wildcard) << message;
+      EXPECT_EQ(shown.style, style) << message;
+   }
+
    TestPage powderPage;
    TestPage singleCrystalPage;
    Quilmore::WXRegistry* powderRegistryWindow = nullptr;

@@ -51,12 +51,14 @@ public:
    }
    REAL GetCostFunctionValue(unsigned int) override
    {
+      if (IsGuiThread() && IsBeingRefined()) ++nbEvaluationOnGuiThreadDuringRun;
       if (++nbEvaluation == failAtEvaluation.load())
          throw QuilmoreException("FailingCostObj: the cost fails on purpose");
       return 1;
    }
    REAL value = 0.5f;
    std::atomic<long> nbEvaluation{0};
+   std::atomic<long> nbEvaluationOnGuiThreadDuringRun{0};
    std::atomic<long> failAtEvaluation;
 };
 
@@ -461,4 +463,69 @@ TEST_F(GlobalOptimWindowTest, TwoOptimizersRunInTurnOnOneCrystalAndAtOnceOnTwo)
    Stop(panelC);
    ASSERT_TRUE(WaitForEnd(panelA));
    ASSERT_TRUE(WaitForEnd(panelC));
+}
+
+TEST_F(GlobalOptimWindowTest, ACostFunctionOfAnObjectAnotherRunMovesWaitsForThatRunsEnd)
+{
+   Crystal& crystal = NewBumpingCrystal("Pair");
+   MonteCarloObj& running = NewOptimizer("A");
+   MonteCarloObj& idle = NewOptimizer("B");
+   WXMonteCarloObj& runningPanel = Panel(running);
+   WXMonteCarloObj& idlePanel = Panel(idle);
+   RefineWithAntiBump(runningPanel, crystal);
+   WXCrystal& crystalWindow = WindowOf(crystal);
+   Run(runningPanel);
+   ASSERT_TRUE(WaitForTrials(runningPanel, 100));
+   ASSERT_TRUE(PumpUntil([&] { return !crystalWindow.IsEnabled(); }));
+   {
+      // The idle optimiser may list the crystal; its cost function would
+      // have the crystal prepared on the GUI thread beside the worker.
+      ScriptedDialogs dialogs;
+      dialogs.AnswerChoice(static_cast<int>(IndexInTopRegistry(crystal)));
+      dialogs.AnswerChoice(0);
+      dialogs.AcknowledgeMessage();
+      PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDOBJ);
+      PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDCOSTFUNC);
+      ASSERT_EQ(dialogs.shown.size(), 3u);
+      EXPECT_EQ(dialogs.shown[2].caption, "Shared object");
+      EXPECT_NE(dialogs.shown[2].message.find("Crystal:Pair is being optimized by \"A\""),
+                std::string::npos)
+          << dialogs.shown[2].message;
+   }
+   EXPECT_EQ(idle.GetRefinedObjList().GetNb(), 1);
+   EXPECT_EQ(idle.GetNbCostFunction(), 0u);
+   PumpEvents();
+   EXPECT_TRUE(crystal.IsBeingRefined()) << "the run's crystal is still the run's";
+   EXPECT_FALSE(crystalWindow.IsEnabled());
+   EXPECT_TRUE(runningPanel.IsRunning());
+   Stop(runningPanel);
+   ASSERT_TRUE(WaitForEnd(runningPanel));
+   // Once that run is over, the cost function is taken.
+   ScriptedDialogs dialogs;
+   dialogs.AnswerChoice(0);
+   PostMenu(idlePanel, ID_GLOBALOPT_MENU_OBJECTS_ADDCOSTFUNC);
+   EXPECT_EQ(idle.GetNbCostFunction(), 1u);
+}
+
+TEST_F(GlobalOptimWindowTest, OnTheGuiThreadTheRowsOfARunShowWhatTheWorkerComputed)
+{
+   MonteCarloObj& optimizer = NewOptimizer();
+   WXMonteCarloObj& panel = Panel(optimizer);
+   FailingCostObj cost(0);
+   optimizer.AddRefinableObj(cost);
+   optimizer.AddGetCostFunctionValue(cost, 0, 1);
+   Run(panel);
+   ASSERT_TRUE(WaitForTrials(panel, 1000));
+   ASSERT_TRUE(PumpUntil([&] { return cost.IsBeingRefined(); }));
+   // Refreshes of the panel on the GUI thread, as commands end with.
+   for (int i = 0; i < 10; ++i)
+   {
+      panel.QuilUpdate();
+      PumpEvents();
+   }
+   EXPECT_EQ(cost.nbEvaluationOnGuiThreadDuringRun.load(), 0);
+   EXPECT_FLOAT_EQ(panel.GetCostFunctionRow(0)->GetShownValue(), 1);
+   EXPECT_TRUE(panel.IsRunning());
+   Stop(panel);
+   ASSERT_TRUE(WaitForEnd(panel));
 }

@@ -6,16 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 
 #include "diffraction/PowderPatternBackground.h"
+#include "diffraction/ScatteringData.h"
 #include "diffraction/TextureMarchDollase.h"
 #include "gui/wxField.h"
 #include "gui/wxQuilMenuBar.h"
+#include "refinable/RefParType.h"
+#include "refinable/RefinablePar.h"
 
 using namespace Quilmore;
 using namespace QuilmoreTest;
@@ -284,7 +291,9 @@ TEST_F(DiffractionWindowTest, ATubeEditChangesTheNextCalculatedPattern)
    {
       const char* label;
       const char* typed;
-   } const edits[] = {{"Tube-DeltaLambda:", "0.05"}, {"Tube-Alpha2/Alpha1:", "0.9"}};
+   } const edits[] = {{"Tube-DeltaLambda:", "0.05"},
+                      {"Tube-Alpha2/Alpha1:", "0.9"},
+                      {"Linear Polar Rate:", "0.5"}};
    std::vector<REAL> last = before;
    for (const Edit& edit : edits)
    {
@@ -297,6 +306,7 @@ TEST_F(DiffractionWindowTest, ATubeEditChangesTheNextCalculatedPattern)
    }
    EXPECT_FLOAT_EQ(pattern.GetRadiation().GetXRayTubeDeltaLambda(), 0.05f);
    EXPECT_FLOAT_EQ(pattern.GetRadiation().GetXRayTubeAlpha2Alpha1Ratio(), 0.9f);
+   EXPECT_FLOAT_EQ(pattern.GetRadiation().GetLinearPolarRate(), 0.5f);
 
    // A polarisation rate of -1 is refused by the radiation: the old one
    // stays.
@@ -315,23 +325,25 @@ TEST_F(DiffractionWindowTest, FilesThatFailGiveAMessageAndChangeNothing)
    WXPowderPattern& window = WindowOf(pattern);
    Simulate(window, "0", "100", "1000");
    {
-      ScriptedDialogs dialogs;
-      dialogs.AnswerFile("/nonexistent-folder/pattern.txt");
-      dialogs.AcknowledgeMessage();
-      PostMenu(window, ID_POWDER_MENU_SAVETEXT);
-      ASSERT_EQ(dialogs.shown.size(), 2u);
-      EXPECT_EQ(dialogs.shown[0].message, "Choose a file");
-      EXPECT_EQ(dialogs.shown[0].caption, "*.txt");
-      EXPECT_NE(dialogs.shown[1].message.find("could not be opened"), std::string::npos);
+      const FileDialogThenMessage shown =
+          AnswerUnusablePath(window, ID_POWDER_MENU_SAVETEXT, "/nonexistent-folder/pattern.txt");
+      ExpectFileDialog(shown.fileDialog, "Choose a file", "*.txt",
+                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+      EXPECT_NE(shown.message.message.find("could not be opened"), std::string::npos);
    }
-   for (int id = ID_POWDER_MENU_IMPORT_FULLPROF; id <= ID_POWDER_MENU_IMPORT_2THETAOBS; ++id)
+   // The imports, with the wildcards of their file dialogs.
+   const std::pair<int, const char*> imports[] = {
+       {ID_POWDER_MENU_IMPORT_FULLPROF, "*.*"}, {ID_POWDER_MENU_IMPORT_PSI, "*.*"},
+       {ID_POWDER_MENU_IMPORT_ILL, "*.*"},      {ID_POWDER_MENU_IMPORT_XDD, "*.xdd"},
+       {ID_POWDER_MENU_IMPORT_CPI, "*.cpi"},    {ID_POWDER_MENU_IMPORT_2THETAOBSSIGMA, "*.*"},
+       {ID_POWDER_MENU_IMPORT_2THETAOBS, "*.*"}};
+   for (const auto& [id, wildcard] : imports)
    {
-      ScriptedDialogs dialogs;
-      dialogs.AnswerFile("/nonexistent-folder/pattern.dat");
-      dialogs.AcknowledgeMessage();
-      PostMenu(window, id);
-      ASSERT_EQ(dialogs.shown.size(), 2u) << id;
-      EXPECT_EQ(dialogs.shown[1].caption, "Error") << id;
+      const FileDialogThenMessage shown =
+          AnswerUnusablePath(window, id, "/nonexistent-folder/pattern.dat");
+      ExpectFileDialog(shown.fileDialog, "Choose a file", wildcard,
+                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+      EXPECT_EQ(shown.message.caption, "Error") << id;
       EXPECT_EQ(pattern.GetNbPoint(), 1000u) << id;
    }
    // A file that opens is written.
@@ -405,4 +417,202 @@ TEST_F(DiffractionWindowTest, ComponentWindowsAddTheirRowsAndFollowTheirModels)
    pattern.UpdateDisplay();
    PumpEvents();
    EXPECT_EQ(FieldText(*row->GetChildList().Get(0)), "0.250000");
+}
+
+TEST_F(DiffractionWindowTest, ARunOnAPatternFixesTheNineTypesAndItsWindowsFollowIt)
+{
+   Crystal& crystal = NewBumpingCrystal("Pair");
+   PowderPattern& pattern = NewPattern("Refined");
+   WXPowderPattern& window = WindowOf(pattern);
+   PostMenu(window, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG + 2); // Cu doublet
+   Simulate(window, "10", "60", "500");
+   PostMenu(window, ID_POWDER_MENU_COMP_ADDBACKGD);
+   std::ofstream("background.txt") << "10 5\n35 4\n60 3\n";
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerFile("background.txt");
+      PostMenu(*dynamic_cast<WXRefinableObj*>(pattern.GetPowderPatternComponent(0).WXGet()),
+               ID_POWDERBACKGD_MENU_IMPORT);
+   }
+   PowderPatternDiffraction& phase = AddPhase(window, crystal);
+   auto* phaseWindow = dynamic_cast<WXPowderPatternDiffraction*>(phase.WXGet());
+   ASSERT_NE(phaseWindow, nullptr);
+   PostMenu(*phaseWindow->GetTextureWindow(), ID_TEXTURE_MENU_ADDPHASE);
+   auto* textureRow = dynamic_cast<WXTexturePhaseMarchDollase*>(
+       phase.GetTexture().GetPhaseRegistry().GetObj(0).WXGet());
+   ASSERT_NE(textureRow, nullptr);
+   // Every parameter free, so that the run has the nine types to fix; the
+   // March coefficient changed without a refresh, so that its row is stale.
+   pattern.UnFixAllPar();
+   phase.GetTexture().GetPhasePar(0, 1).SetHumanValue(2);
+   ASSERT_EQ(FieldText(*textureRow->GetChildList().Get(1)), "1.000000");
+
+   MonteCarloObj& optimizer = NewOptimizer();
+   WXMonteCarloObj& panel = Panel(optimizer);
+   optimizer.AddRefinableObj(pattern);
+   optimizer.AddGetCostFunctionValue(pattern, 0, 1);
+   WXRadiation& radiationWindow = *window.GetRadiationWindow();
+   ASSERT_TRUE(radiationWindow.IsEnabled());
+   Run(panel);
+   ASSERT_TRUE(WaitForTrials(panel, 300));
+   EXPECT_TRUE(PumpUntil([&] { return !radiationWindow.IsEnabled(); }))
+       << "the radiation is a sub-object of the refined pattern";
+   EXPECT_TRUE(panel.IsRunning());
+   Stop(panel);
+   ASSERT_TRUE(WaitForEnd(panel));
+   EXPECT_TRUE(PumpUntil([&] { return radiationWindow.IsEnabled(); }));
+
+   // The nine types, in every object the run refined.
+   const RefParType* const fixedTypes[] = {
+       gpRefParTypeUnitCell,          gpRefParTypeScaleFactor,      gpRefParTypeProfile,
+       gpRefParTypeCorrAbsorption,    gpRefParTypeCorrPolarization, gpRefParTypeCorrExtinction,
+       gpRefParTypeCorrReflPositions, gpRefParTypeBackground,       gpRefParTypeRadiation};
+   std::map<const RefParType*, int> nbFixed;
+   long nbFree = 0;
+   const ObjRegistry<RefinableObj>& objects = optimizer.GetRecursiveRefinedObjList();
+   for (long i = 0; i < objects.GetNb(); ++i)
+      for (long p = 0; p < objects.GetObj(i).GetNbPar(); ++p)
+      {
+         const RefinablePar& par = objects.GetObj(i).GetPar(p);
+         bool ofAFixedType = false;
+         for (const RefParType* type : fixedTypes)
+            if (par.GetType()->IsDescendantFromOrSameAs(type))
+            {
+               ofAFixedType = true;
+               EXPECT_TRUE(par.IsFixed()) << objects.GetObj(i).GetName() << ":" << par.GetName();
+               if (par.IsFixed()) ++nbFixed[type];
+            }
+         if (!ofAFixedType && !par.IsFixed()) ++nbFree;
+      }
+   for (const RefParType* type :
+        {gpRefParTypeUnitCell, gpRefParTypeScaleFactor, gpRefParTypeProfile,
+         gpRefParTypeCorrReflPositions, gpRefParTypeBackground, gpRefParTypeRadiation})
+      EXPECT_GT(nbFixed[type], 0) << type->GetName();
+   EXPECT_GT(nbFree, 0) << "the atoms and the texture stay free";
+
+   // The texture row shows the texture as the run left it.
+   PumpEvents();
+   const std::string shownMarch = FieldText(*textureRow->GetChildList().Get(1));
+   EXPECT_EQ(shownMarch,
+             wxString::Format("%f", double(phase.GetTexture().GetPhasePar(0, 1).GetHumanValue()))
+                 .ToStdString());
+   EXPECT_NE(shownMarch, "1.000000");
+}
+
+TEST_F(DiffractionWindowTest, TheOtherLabelsAndFileDialogsOfThePatternAndItsComponents)
+{
+   Crystal& crystal = NewBumpingCrystal("Pair");
+   PowderPattern& pattern = NewPattern();
+   WXPowderPattern& window = WindowOf(pattern);
+   std::vector<std::string> labels;
+   for (wxWindow* child : window.GetChildren())
+      if (WXField* field = dynamic_cast<WXField*>(child)) labels.push_back(LabelOf(*field));
+   EXPECT_NE(std::find(labels.begin(), labels.end(), "Max Sin(theta)/lambda:"), labels.end());
+
+   // The graph's pop-up menu, opened with the right button.
+   Simulate(window, "0", "100", "1000");
+   PostMenu(window, ID_POWDER_MENU_GRAPH);
+   ASSERT_NE(window.GetGraph(), nullptr);
+   EXPECT_EQ(std::string(window.GetGraph()->GetPopupMenu()->GetTitle().utf8_str()), "Crystal");
+   EXPECT_EQ(ItemsOf(*window.GetGraph()->GetPopupMenu()),
+             (std::vector<MenuItemShown>{{"&Update", ID_POWDERGRAPH_MENU_UPDATE, "", false}}));
+   {
+      ScriptedDialogs dialogs;
+      dialogs.ChooseMenuItem(ID_POWDERGRAPH_MENU_UPDATE);
+      wxMouseEvent right(wxEVT_RIGHT_DOWN);
+      right.SetPosition(wxPoint(100, 100));
+      right.SetRightDown(true);
+      window.GetGraph()->HandleWindowEvent(right);
+      ASSERT_EQ(dialogs.shown.size(), 1u);
+      EXPECT_EQ(dialogs.shown[0].caption, "Crystal");
+      EXPECT_EQ(dialogs.shown[0].choices, (std::vector<std::string>{"Update"}));
+   }
+
+   // The components: menu titles, labels, and their file dialogs answered
+   // with a path that does not open, which is said and changes nothing.
+   PostMenu(window, ID_POWDER_MENU_COMP_ADDBACKGD);
+   auto& background =
+       *dynamic_cast<WXPowderPatternBackground*>(pattern.GetPowderPatternComponent(0).WXGet());
+   PowderPatternDiffraction& phase = AddPhase(window, crystal);
+   auto& phaseWindow = *dynamic_cast<WXPowderPatternDiffraction*>(phase.WXGet());
+   auto menuTitle = [](WXRefinableObj& window)
+   { return std::string(window.GetMenuBar()->GetButton(0)->GetLabelText().utf8_str()); };
+   EXPECT_EQ(menuTitle(background), "Object");
+   EXPECT_EQ(menuTitle(phaseWindow), "Object");
+   EXPECT_EQ(menuTitle(*phaseWindow.GetTextureWindow()), "Phases");
+   EXPECT_EQ(LabelOf(*phaseWindow.GetCrystalField()), "Crystal:");
+   std::vector<std::string> phaseLabels;
+   for (wxWindow* child : phaseWindow.GetChildren())
+      if (WXField* field = dynamic_cast<WXField*>(child)) phaseLabels.push_back(LabelOf(*field));
+   EXPECT_NE(std::find(phaseLabels.begin(), phaseLabels.end(), "Global Biso"), phaseLabels.end());
+
+   const long nbBackgroundPar = pattern.GetPowderPatternComponent(0).GetNbPar();
+   const FileDialogThenMessage backgroundImport = AnswerUnusablePath(
+       background, ID_POWDERBACKGD_MENU_IMPORT, "/nonexistent-folder/background.txt");
+   ExpectFileDialog(backgroundImport.fileDialog, "Choose background file with 2Theta Ibackgd",
+                    "*.*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+   EXPECT_EQ(backgroundImport.message.caption, "Error");
+   EXPECT_EQ(pattern.GetPowderPatternComponent(0).GetNbPar(), nbBackgroundPar);
+   const FileDialogThenMessage fcalcSave = AnswerUnusablePath(
+       phaseWindow, ID_POWDERDIFF_MENU_SAVEHKLFCALC, "/nonexistent-folder/fcalc.txt");
+   ExpectFileDialog(fcalcSave.fileDialog, "Choose a file to save to", "*.txt",
+                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+   EXPECT_NE(fcalcSave.message.message.find("could not be opened"), std::string::npos);
+}
+
+TEST_F(DiffractionWindowTest, DataWhoseCrystalARunMovesComputeNothingOnTheGuiThreadMeanwhile)
+{
+   // A pattern and a data set that are not refined, on the crystal a run
+   // moves: their calculations would read the crystal beside the worker.
+   Crystal& crystal = NewBumpingCrystal("Pair");
+   PowderPattern& pattern = NewPattern("Beside");
+   WXPowderPattern& window = WindowOf(pattern);
+   Simulate(window, "10", "60", "500");
+   PowderPatternDiffraction& phase = AddPhase(window, crystal);
+   PostMenu(window, ID_POWDER_MENU_GRAPH);
+   WXPowderPatternGraph* graph = window.GetGraph();
+   ASSERT_NE(graph, nullptr);
+   DiffractionDataSingleCrystal& data = *new DiffractionDataSingleCrystal(crystal);
+   PumpEvents();
+   MonteCarloObj& optimizer = NewOptimizer("A");
+   WXMonteCarloObj& panel = Panel(optimizer);
+   RefineWithAntiBump(panel, crystal);
+   optimizer.GetAlgorithmOption().SetChoice(GLOBAL_OPTIM_SIMULATED_ANNEALING);
+   Run(panel);
+   ASSERT_TRUE(WaitForTrials(panel, 100));
+   ASSERT_TRUE(window.IsEnabled()) << "the pattern itself is not refined";
+   {
+      ScriptedDialogs dialogs;
+      for (int i = 0; i < 6; ++i)
+         dialogs.AcknowledgeMessage();
+      PostMenu(window, ID_POWDER_MENU_FITSCALE_R);
+      PostMenu(window, ID_POWDER_MENU_SAVETEXT);
+      PostMenu(window, ID_POWDER_MENU_COMP_ADDBACKGD);
+      PostMenu(*dynamic_cast<WXRefinableObj*>(phase.WXGet()), ID_POWDERDIFF_MENU_SAVEHKLFCALC);
+      PostMenu(*dynamic_cast<WXRefinableObj*>(data.WXGet()), ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC);
+      window.GetGraphFrame()->Close(true);
+      ASSERT_TRUE(PumpUntil([&] { return window.GetGraph() == nullptr; }));
+      PostMenu(window, ID_POWDER_MENU_GRAPH);
+      ASSERT_EQ(dialogs.shown.size(), 6u);
+      for (const ScriptedDialogs::Shown& shown : dialogs.shown)
+      {
+         EXPECT_EQ(shown.caption, "Shared object");
+         EXPECT_NE(shown.message.find("must wait: Crystal:Pair is being optimized by \"A\""),
+                   std::string::npos)
+             << shown.message;
+      }
+   }
+   EXPECT_EQ(window.GetGraph(), nullptr);
+   EXPECT_EQ(pattern.GetNbPowderPatternComponent(), 1);
+   // What does not compute is taken; the window's refresh leaves the
+   // calculation alone.
+   PostMenu(window, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 2);
+   EXPECT_EQ(pattern.GetRadiation().GetXRayTubeName(), "CuA1");
+   ASSERT_TRUE(WaitForTrials(panel, optimizer.GetTrial() + 300));
+   EXPECT_TRUE(panel.IsRunning());
+   Stop(panel);
+   ASSERT_TRUE(WaitForEnd(panel)); // an error of the run would be an unscripted dialog
+   // Once the run is over, the commands work again.
+   PostMenu(window, ID_POWDER_MENU_GRAPH);
+   EXPECT_NE(window.GetGraph(), nullptr);
 }

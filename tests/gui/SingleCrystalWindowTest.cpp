@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -189,4 +191,36 @@ TEST_F(SingleCrystalWindowTest, RefusedAndCancelledAnswersChangeNothing)
    ScriptedDialogs none;
    PostMenu(window, ID_SXDATA_MENU_FILE_IMPORT_JANAM91);
    EXPECT_EQ(data.GetNbRefl(), 2);
+}
+
+TEST_F(SingleCrystalWindowTest, TheFileDialogsTextsAndASaveThatCannotBeWritten)
+{
+   std::vector<std::string> labels;
+   for (wxWindow* child : window.GetChildren())
+      if (WXField* field = dynamic_cast<WXField*>(child))
+         labels.push_back(std::string(field->GetTitle()->GetLabel().utf8_str()));
+   EXPECT_NE(std::find(labels.begin(), labels.end(), "Max Sin(theta)/lambda:"), labels.end());
+
+   std::ofstream("hkl-sigma.txt") << "1 0 0 10 1\n2 0 0 20 2\n3 0 0 30 3\n";
+   {
+      ScriptedDialogs dialogs;
+      dialogs.AnswerFile("hkl-sigma.txt");
+      dialogs.AnswerText("3");
+      PostMenu(window, ID_SXDATA_MENU_FILE_IMPORT_HKLIOBSSIGMA);
+      ASSERT_EQ(dialogs.shown.size(), 2u);
+      ExpectFileDialog(dialogs.shown[0], "Choose file to import from", "*.*",
+                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+      EXPECT_EQ(dialogs.shown[1].message, "Number of reflections");
+      EXPECT_EQ(dialogs.shown[1].caption, "Enter The number of reflections to import");
+      EXPECT_EQ(dialogs.shown[1].choices, (std::vector<std::string>{"50"}));
+   }
+   ASSERT_EQ(data.GetNbRefl(), 3);
+   EXPECT_FLOAT_EQ(data.GetSigma()(2), 3);
+
+   const FileDialogThenMessage shown = AnswerUnusablePath(
+       window, ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC, "/nonexistent-folder/hkl.txt");
+   ExpectFileDialog(shown.fileDialog, "Choose a file", "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+   EXPECT_EQ(shown.message.caption, "Error");
+   EXPECT_NE(shown.message.message.find("cannot open"), std::string::npos) << shown.message.message;
+   EXPECT_EQ(data.GetNbRefl(), 3);
 }
