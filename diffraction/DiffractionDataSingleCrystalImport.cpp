@@ -19,6 +19,7 @@
 #include "foundations/Debug.h"
 #include "foundations/JoxStreamFormat.h"
 #include "foundations/QuilmoreException.h"
+#include "foundations/SafeFileWrite.h"
 #include "model/Crystal.h"
 
 namespace Quilmore
@@ -387,31 +388,32 @@ void DiffractionDataSingleCrystal::SaveHKLIobsIcalc(const std::string& fileName)
 {
    DebugMessage(5, "DiffractionDataSingleCrystal::SaveHKLIobsIcalc");
    GetIcalc();
-   std::ofstream os(fileName);
-   if (!os)
-      throw QuilmoreException("DiffractionDataSingleCrystal::SaveHKLIobsIcalc(): cannot open \"" +
-                              fileName + "\" for writing");
-   os.imbue(std::locale::classic());
-   QuilVector<REAL> thetaDegrees(mTheta);
-   thetaDegrees *= kDegreesPerRadian;
-   if (mHasObservedData)
-   {
-      os << "#    H        K        L      Iobs   Icalc    theta"
-         << " sin(theta)/lambda  Re(F)   Im(F)" << std::endl;
-      os << FormatVertVectorHKLFloats<REAL>(mH, mK, mL, mIobs, mIcalc, thetaDegrees,
-                                            mSinThetaLambda, mFhklCalcReal, mFhklCalcImag, 12, 4);
-   }
-   else
-   {
-      os << "#    H        K        L      Icalc    theta  sin(theta)/lambda"
-         << "  Re(F)   Im(F)" << std::endl;
-      os << FormatVertVectorHKLFloats<REAL>(mH, mK, mL, mIcalc, thetaDegrees, mSinThetaLambda,
-                                            mFhklCalcReal, mFhklCalcImag, 12, 4);
-   }
-   os.close();
-   if (!os)
-      throw QuilmoreException("DiffractionDataSingleCrystal::SaveHKLIobsIcalc(): error writing \"" +
-                              fileName + "\"");
+   const std::string failure =
+       SafeFileWrite(fileName,
+                     [this](std::ostream& os)
+                     {
+                        QuilVector<REAL> thetaDegrees(mTheta);
+                        thetaDegrees *= kDegreesPerRadian;
+                        if (mHasObservedData)
+                        {
+                           os << "#    H        K        L      Iobs   Icalc    theta"
+                              << " sin(theta)/lambda  Re(F)   Im(F)" << std::endl;
+                           os << FormatVertVectorHKLFloats<REAL>(
+                               mH, mK, mL, mIobs, mIcalc, thetaDegrees, mSinThetaLambda,
+                               mFhklCalcReal, mFhklCalcImag, 12, 4);
+                        }
+                        else
+                        {
+                           os << "#    H        K        L      Icalc    theta  sin(theta)/lambda"
+                              << "  Re(F)   Im(F)" << std::endl;
+                           os << FormatVertVectorHKLFloats<REAL>(mH, mK, mL, mIcalc, thetaDegrees,
+                                                                 mSinThetaLambda, mFhklCalcReal,
+                                                                 mFhklCalcImag, 12, 4);
+                        }
+                     });
+   if (!failure.empty())
+      throw QuilmoreException("DiffractionDataSingleCrystal::SaveHKLIobsIcalc(): cannot save \"" +
+                              fileName + "\": " + failure);
    DebugMessage(3, "DiffractionDataSingleCrystal::SaveHKLIobsIcalc:End");
 }
 } // namespace Quilmore

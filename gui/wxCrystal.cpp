@@ -4,6 +4,7 @@
 #include "gui/wxCrystal.h"
 
 #include "foundations/Debug.h"
+#include "foundations/SafeFileWrite.h"
 #include "gui/WXControlWrites.h"
 #include "gui/WXPeerDispatcher.h"
 #include "gui/WXQuilDialogs.h"
@@ -233,15 +234,10 @@ template <class Write> void WXCrystal::SaveAsText(const char* wildcard, Write wr
    if (!GetQuilDialogs().ChooseFile(this, "Choose a file", wildcard,
                                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path))
       return;
-   std::ofstream file(path, std::ios::out | std::ios::trunc);
-   if (file)
-   {
-      write(file);
-      file.close();
-   }
-   if (!file)
-      GetQuilDialogs().ShowMessage(this, "Could not write the file \"" + path + "\".", "Error",
-                                   wxOK | wxICON_ERROR);
+   const std::string failure = SafeFileWrite(path, write);
+   if (!failure.empty())
+      GetQuilDialogs().ShowMessage(this, "Could not write the file \"" + path + "\": " + failure,
+                                   "Error", wxOK | wxICON_ERROR);
 }
 
 void WXCrystal::OnMenuSaveText(wxCommandEvent&)

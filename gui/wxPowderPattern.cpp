@@ -4,6 +4,7 @@
 #include "diffraction/PowderPatternBackground.h"
 #include "diffraction/PowderPatternDiffraction.h"
 #include "foundations/Debug.h"
+#include "foundations/SafeFileWrite.h"
 #include "gui/WXControlWrites.h"
 #include "gui/WXPeerDispatcher.h"
 #include "gui/WXQuilDialogs.h"
@@ -317,15 +318,10 @@ void WXPowderPattern::OnMenuSaveText(wxCommandEvent&)
    if (!GetQuilDialogs().ChooseFile(this, "Choose a file", "*.txt",
                                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path))
       return;
-   std::ofstream file(path.c_str());
-   if (!file.is_open())
-   {
-      ShowWhooops(this, "The file \"" + path + "\" could not be opened for writing.");
-      return;
-   }
-   mpPowderPattern->PrintObsCalcData(file);
-   file.close();
-   if (file.fail()) ShowWhooops(this, "The file \"" + path + "\" could not be written.");
+   const std::string failure =
+       SafeFileWrite(path, [this](std::ostream& file) { mpPowderPattern->PrintObsCalcData(file); });
+   if (!failure.empty())
+      ShowWhooops(this, "The file \"" + path + "\" could not be written: " + failure);
 }
 
 void WXPowderPattern::OnMenuSimulate(wxCommandEvent&)

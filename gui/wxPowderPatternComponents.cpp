@@ -5,6 +5,7 @@
 #include "diffraction/TextureMarchDollase.h"
 #include "diffraction/TexturePhaseMarchDollase.h"
 #include "foundations/Debug.h"
+#include "foundations/SafeFileWrite.h"
 #include "gui/WXQuilDialogs.h"
 #include "gui/WXQuilErrorReport.h"
 #include "gui/wxDialogChooseFromRegistry.h"
@@ -159,23 +160,19 @@ void WXPowderPatternDiffraction::OnMenuSaveHKLFcalc(wxCommandEvent&)
    if (!GetQuilDialogs().ChooseFile(this, "Choose a file to save to", "*.txt",
                                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path))
       return;
-   std::ofstream file(path.c_str());
-   if (!file.is_open())
-   {
-      ShowWhooops(this, "The file \"" + path + "\" could not be opened for writing.");
-      return;
-   }
+   std::string failure;
    try
    {
-      mpPowderPatternDiffraction->PrintFhklCalc(file);
+      failure = SafeFileWrite(path, [this](std::ostream& file)
+                              { mpPowderPatternDiffraction->PrintFhklCalc(file); });
    }
    catch (...)
    {
       ShowCurrentException(this);
       return;
    }
-   file.close();
-   if (file.fail()) ShowWhooops(this, "The file \"" + path + "\" could not be written.");
+   if (!failure.empty())
+      ShowWhooops(this, "The file \"" + path + "\" could not be written: " + failure);
 }
 
 //------------------------------------------------------------------------------

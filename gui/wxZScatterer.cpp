@@ -2,6 +2,7 @@
 
 #include "foundations/Debug.h"
 #include "foundations/QuilmoreException.h"
+#include "foundations/SafeFileWrite.h"
 #include "gui/WXControlWrites.h"
 #include "gui/WXQuilDialogs.h"
 #include "gui/wxField.h"
@@ -384,13 +385,10 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
    // The file chosen may hold another molecule: the user is asked before
    // it is replaced.
    if (!ChooseFenskeHallFile(wxFD_SAVE | wxFD_OVERWRITE_PROMPT, path)) return;
-   std::ofstream file(path);
-   if (!file)
-      throw QuilmoreException(
-          "WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" + path);
-   mpZScatterer->ExportFenskeHallZMatrix(file);
-   file.close();
-   if (!file)
-      throw QuilmoreException("WXZScatterer::OnMenuExportZMatrix() : Error writing file:" + path);
+   const std::string failure = SafeFileWrite(path, [this](std::ostream& file)
+                                             { mpZScatterer->ExportFenskeHallZMatrix(file); });
+   if (!failure.empty())
+      throw QuilmoreException("WXZScatterer::OnMenuExportZMatrix() : Error writing file:" + path +
+                              ": " + failure);
 }
 } // namespace Quilmore

@@ -329,7 +329,8 @@ TEST_F(DiffractionWindowTest, FilesThatFailGiveAMessageAndChangeNothing)
           AnswerUnusablePath(window, ID_POWDER_MENU_SAVETEXT, "/nonexistent-folder/pattern.txt");
       ExpectFileDialog(shown.fileDialog, "Choose a file", "*.txt",
                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-      EXPECT_NE(shown.message.message.find("could not be opened"), std::string::npos);
+      EXPECT_NE(shown.message.message.find("could not be written: No such file or directory"),
+                std::string::npos);
    }
    // The imports, with the wildcards of their file dialogs.
    const std::pair<int, const char*> imports[] = {
@@ -557,7 +558,8 @@ TEST_F(DiffractionWindowTest, TheOtherLabelsAndFileDialogsOfThePatternAndItsComp
        phaseWindow, ID_POWDERDIFF_MENU_SAVEHKLFCALC, "/nonexistent-folder/fcalc.txt");
    ExpectFileDialog(fcalcSave.fileDialog, "Choose a file to save to", "*.txt",
                     wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-   EXPECT_NE(fcalcSave.message.message.find("could not be opened"), std::string::npos);
+   EXPECT_NE(fcalcSave.message.message.find("could not be written: No such file or directory"),
+             std::string::npos);
 }
 
 TEST_F(DiffractionWindowTest, DataWhoseCrystalARunMovesComputeNothingOnTheGuiThreadMeanwhile)

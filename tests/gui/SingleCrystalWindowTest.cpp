@@ -221,6 +221,8 @@ TEST_F(SingleCrystalWindowTest, TheFileDialogsTextsAndASaveThatCannotBeWritten)
        window, ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC, "/nonexistent-folder/hkl.txt");
    ExpectFileDialog(shown.fileDialog, "Choose a file", "*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
    EXPECT_EQ(shown.message.caption, "Error");
-   EXPECT_NE(shown.message.message.find("cannot open"), std::string::npos) << shown.message.message;
+   EXPECT_NE(shown.message.message.find("cannot save \"/nonexistent-folder/hkl.txt\": No such file"),
+             std::string::npos)
+       << shown.message.message;
    EXPECT_EQ(data.GetNbRefl(), 3);
 }
