@@ -2,6 +2,7 @@
 
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "foundations/Debug.h"
+#include "gui/RadiationMenu.h"
 #include "gui/WXQuilDialogs.h"
 #include "gui/WXQuilErrorReport.h"
 #include "gui/wxDialogChooseFromRegistry.h"
@@ -25,7 +26,6 @@ const wxColour kDataNameColour(255, 0, 0);
 constexpr int kCrystalFieldWidth = 300;
 constexpr int kMaxSinThetaFieldWidth = 50;
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-const char* const kTubeNames[5] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 
 struct MenuItem
 {
@@ -40,24 +40,14 @@ const MenuItem kDataMenuItems[] = {
     {ID_REFOBJ_MENU_OBJ, ID_SXDATA_MENU_FILE_IMPORT_HKLIOBS, "Import HKL Iobs"},
     {ID_REFOBJ_MENU_OBJ, ID_SXDATA_MENU_FILE_IMPORT_HKLIOBSSIGMA, "Import HKL Iobs Sigma"},
     {ID_REFOBJ_MENU_OBJ, ID_SXDATA_MENU_FILE_IMPORT_JANAM91, "Import Jana M91"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_RADIATION_NEUTRON, "Neutron"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_RADIATION_XRAY, "X-Rays"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_MONO, "Monochromatic Wavelength"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG, "X-Ray Tube Ag Ka12"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1, "X-Ray Tube Ag Ka1"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG + 1, "X-Ray Tube Mo Ka12"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 1,
-     "X-Ray Tube Mo Ka1"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG + 2, "X-Ray Tube Cu Ka12"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 2,
-     "X-Ray Tube Cu Ka1"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG + 3, "X-Ray Tube Fe Ka12"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 3,
-     "X-Ray Tube Fe Ka1"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG + 4, "X-Ray Tube Cr Ka12"},
-    {ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 4,
-     "X-Ray Tube Cr Ka1"},
 };
+
+const RadiationMenu kRadiationMenu({ID_SXDATA_MENU_RADIATION, ID_SXDATA_MENU_RADIATION_XRAY,
+                                    ID_SXDATA_MENU_RADIATION_NEUTRON,
+                                    ID_SXDATA_MENU_WAVELENGTH_MONO,
+                                    ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG,
+                                    ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1},
+                                   "");
 } // namespace
 
 WXDiffractionSingleCrystal::WXDiffractionSingleCrystal(wxWindow* parent,
@@ -94,6 +84,7 @@ void WXDiffractionSingleCrystal::AddMenus()
    mpMenuBar->AddMenu("Radiation", ID_SXDATA_MENU_RADIATION);
    for (const MenuItem& item : kDataMenuItems)
       mpMenuBar->AddMenuItem(item.menuId, item.id, item.text, "", false);
+   kRadiationMenu.AddItems(*mpMenuBar);
    Bind(wxEVT_MENU, &WXDiffractionSingleCrystal::OnMenuSaveHKLIobsIcalc, this,
         ID_SXDATA_MENU_FILE_SAVEHKLIOBSICALC);
    Bind(wxEVT_MENU, &WXDiffractionSingleCrystal::OnMenuSimulate, this,
@@ -205,31 +196,7 @@ void WXDiffractionSingleCrystal::OnMenuSetWavelength(wxCommandEvent& event)
 {
    DebugMessage(6, "WXDiffractionSingleCrystal::OnMenuSetWavelength()");
    WXQuilValidateAllUserInput();
-   const int id = event.GetId();
-   if (id == ID_SXDATA_MENU_RADIATION_XRAY) mpData->SetRadiationType(RADIATION_XRAY);
-   if (id == ID_SXDATA_MENU_RADIATION_NEUTRON) mpData->SetRadiationType(RADIATION_NEUTRON);
-   if (id == ID_SXDATA_MENU_WAVELENGTH_MONO)
-   {
-      REAL lambda = 0;
-      if (!AskNumber(this, "new Wavelength:", "Enter new Wavelength (Angstroems)", "", lambda))
-      {
-         DebugMessage(6, "WXDiffractionSingleCrystal::OnMenuSetWavelength():Monochromatic:"
-                         "Cancelled");
-         return;
-      }
-      // The dialog starts empty, and an empty answer reads as 0.
-      if (!(lambda > 0))
-      {
-         ShowWhooops(this, "The wavelength must be above 0.");
-         return;
-      }
-      mpData->SetWavelength(lambda);
-   }
-   const int tube = id - ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG;
-   if (tube >= 0 && tube < 5) mpData->SetWavelength(kTubeNames[tube], 0.5);
-   const int line = id - ID_SXDATA_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1;
-   if (line >= 0 && line < 5) mpData->SetWavelength(std::string(kTubeNames[line]) + "A1", 0.5);
-   QuilUpdate();
+   if (kRadiationMenu.Apply(this, event.GetId(), *mpData)) QuilUpdate();
 }
 
 void WXDiffractionSingleCrystal::OnChangeCrystal(wxCommandEvent&)

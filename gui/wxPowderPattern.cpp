@@ -5,6 +5,7 @@
 #include "diffraction/PowderPatternDiffraction.h"
 #include "foundations/Debug.h"
 #include "foundations/SafeFileWrite.h"
+#include "gui/RadiationMenu.h"
 #include "gui/WXControlWrites.h"
 #include "gui/WXPeerDispatcher.h"
 #include "gui/WXQuilDialogs.h"
@@ -35,7 +36,6 @@ const wxSize kGraphFrameSize(500, 300);
 constexpr int kCorrectionFieldWidth = 90;
 constexpr int kMaxSinThetaFieldWidth = 50;
 constexpr double kRadiansPerDegree = 3.141592653589793 / 180;
-const char* const kTubeNames[5] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 
 struct MenuItem
 {
@@ -58,28 +58,18 @@ const MenuItem kPatternMenuItems[] = {
     {ID_REFOBJ_MENU_PAR, ID_REFOBJ_MENU_PAR_FIXALL, "Fix all"},
     {ID_CRYSTAL_MENU_SCATT, ID_POWDER_MENU_COMP_ADDBACKGD, "Add Interpolated Background"},
     {ID_CRYSTAL_MENU_SCATT, ID_POWDER_MENU_COMP_ADDCRYSTAL, "Add Crystalline Phase"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_RADIATION_NEUTRON, "Neutron"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_RADIATION_XRAY, "X-Rays"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_MONO, "Monochromatic Wavelength"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG, "X-Ray Tube Ag Ka12"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1, "X-Ray Tube Ag Ka1"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG + 1, "X-Ray Tube Mo Ka12"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 1,
-     "X-Ray Tube Mo Ka1"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG + 2, "X-Ray Tube Cu Ka12"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 2,
-     "X-Ray Tube Cu Ka1"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG + 3, "X-Ray Tube Fe Ka12"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 3,
-     "X-Ray Tube Fe Ka1"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG + 4, "X-Ray Tube Cr Ka12"},
-    {ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1 + 4,
-     "X-Ray Tube Cr Ka1"},
     {ID_CRYSTAL_MENU_DISPLAY, ID_POWDER_MENU_GRAPH, "Show Graph"},
     {ID_CRYSTAL_MENU_DISPLAY, ID_POWDER_MENU_FITSCALE_R, "Fit Scale for R"},
     {ID_CRYSTAL_MENU_DISPLAY, ID_POWDER_MENU_FITSCALE_RW, "Fit Scale for Rw"},
     {ID_CRYSTAL_MENU_DISPLAY, ID_POWDER_MENU_ADD2THETAEXCLUDE, "Add 2Theta excluded region"},
 };
+
+const RadiationMenu kRadiationMenu({ID_POWDER_MENU_RADIATION, ID_POWDER_MENU_RADIATION_XRAY,
+                                    ID_POWDER_MENU_RADIATION_NEUTRON,
+                                    ID_POWDER_MENU_WAVELENGTH_MONO,
+                                    ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG,
+                                    ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1},
+                                   "1");
 
 // The import of each menu item, and the wildcard of its file dialog.
 struct ImportItem
@@ -145,6 +135,7 @@ void WXPowderPattern::AddMenus()
    mpMenuBar->AddMenu("Pattern", ID_CRYSTAL_MENU_DISPLAY);
    for (const MenuItem& item : kPatternMenuItems)
       mpMenuBar->AddMenuItem(item.menuId, item.id, item.text, "", false);
+   kRadiationMenu.AddItems(*mpMenuBar);
    Bind(wxEVT_MENU, &WXPowderPattern::OnMenuAddCompBackgd, this, ID_POWDER_MENU_COMP_ADDBACKGD);
    Bind(wxEVT_MENU, &WXPowderPattern::OnMenuAddCompCrystal, this, ID_POWDER_MENU_COMP_ADDCRYSTAL);
    Bind(wxEVT_MENU, &WXPowderPattern::OnMenuShowGraph, this, ID_POWDER_MENU_GRAPH);
@@ -420,27 +411,7 @@ void WXPowderPattern::OnMenuSetWavelength(wxCommandEvent& event)
 {
    DebugMessage(6, "WXPowderPattern::OnMenuSetWavelength()");
    WXQuilValidateAllUserInput();
-   const int id = event.GetId();
-   if (id == ID_POWDER_MENU_RADIATION_XRAY) mpPowderPattern->SetRadiationType(RADIATION_XRAY);
-   if (id == ID_POWDER_MENU_RADIATION_NEUTRON) mpPowderPattern->SetRadiationType(RADIATION_NEUTRON);
-   if (id == ID_POWDER_MENU_WAVELENGTH_MONO)
-   {
-      REAL lambda = 0;
-      if (!AskNumber(this, "new Wavelength:", "Enter new Wavelength (Angstroems)", "1", lambda))
-         return;
-      if (!(lambda > 0))
-      {
-         ShowWhooops(this, "The wavelength must be above 0.");
-         return;
-      }
-      mpPowderPattern->SetWavelength(lambda);
-   }
-   const int tube = id - ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG;
-   if (tube >= 0 && tube < 5) mpPowderPattern->SetWavelength(kTubeNames[tube], 0.5);
-   const int line = id - ID_POWDER_MENU_WAVELENGTH_XRAYTUBE_AG_ALPHA1;
-   if (line >= 0 && line < 5)
-      mpPowderPattern->SetWavelength(std::string(kTubeNames[line]) + "A1", 0.5);
-   QuilUpdate();
+   if (kRadiationMenu.Apply(this, event.GetId(), *mpPowderPattern)) QuilUpdate();
 }
 
 void WXPowderPattern::OnMenuAdd2ThetaExclude(wxCommandEvent&)
